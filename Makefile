@@ -1,0 +1,9 @@
+# Thin wrappers around the README's two commands.
+.PHONY: play test bench
+play:
+	bash scripts/play.sh
+test:
+	bash scripts/test.sh
+bench:
+	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release && cmake --build build -j && \
+	for b in build/bench/bench_*; do $$b; done

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Installs what the project needs, builds it and runs every test: once in a
+# normal build with warnings as errors, once built with AddressSanitizer and
+# UndefinedBehaviorSanitizer, and the audio tests once more under ThreadSanitizer.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+cd "$top"
+bash scripts/install-deps.sh
+
+jobs=$(nproc)
+export SDL_VIDEODRIVER=offscreen
+export SDL_AUDIODRIVER=dummy
+
+run_suite() {  # run_suite build-dir label-filter cmake-args...
+  local dir=$1 filter=$2
+  shift 2
+  cmake -S . -B "$dir" -DKARVELON_WERROR=ON "$@"
+  cmake --build "$dir" -j "$jobs"
+  if [ -n "$filter" ]; then
+    ctest --test-dir "$dir" --output-on-failure -j "$jobs" -L "$filter"
+  else
+    ctest --test-dir "$dir" --output-on-failure -j "$jobs"
+  fi
+}
+
+echo "== normal build =="
+run_suite build "" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+echo "== AddressSanitizer + UndefinedBehaviorSanitizer build =="
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  run_suite build-asan "" -DCMAKE_BUILD_TYPE=Debug -DKARVELON_SANITIZE=address,undefined
+
+if grep -rqs 'LABELS.*thread' tests; then
+  echo "== ThreadSanitizer build (threaded tests) =="
+  TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+    run_suite build-tsan thread -DCMAKE_BUILD_TYPE=Debug -DKARVELON_SANITIZE=thread
+fi
+echo "All tests passed."

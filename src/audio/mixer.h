@@ -1,0 +1,72 @@
+#pragma once
+
+#include <cstdint>
+#include <list>
+#include <vector>
+
+// A whole decoded sound: 16-bit samples interleaved by channel.
+struct Sound {
+    std::vector<int16_t> samples;
+    int32_t channels = 0;  // 1 or 2; 0 while nothing is decoded
+};
+
+// One playing instance of a sound.
+struct PlayingSound {
+    const Sound* sound;  // not owned
+    uint32_t position;   // next sample to mix (in samples, not frames)
+    int32_t repeats;     // further passes: 0 = last one, -1 = for ever
+};
+
+// Where the music comes from. The mixer pulls one stereo frame per output frame while
+// the stream is open; the Ogg Vorbis side implements it.
+class MusicSource {
+public:
+    virtual ~MusicSource() = default;
+    virtual bool music_open() const = 0;
+    // Fills the next frame; may decode more music first, and may throw.
+    virtual void next_music_frame(int16_t& left, int16_t& right) = 0;
+};
+
+// Guards the playing list and the music against the audio thread. The device side
+// installs its lock; without a device the list is used from the main thread alone.
+struct AudioLock {
+    void (*lock)() = nullptr;
+    void (*unlock)() = nullptr;
+};
+
+struct MixerState {
+    std::list<PlayingSound> playing_sounds;
+    MusicSource* music = nullptr;
+    AudioLock audio_lock;
+};
+
+// The mixer of the process. Tests reset it by assigning a fresh MixerState.
+extern MixerState mixer;
+
+// Holds the audio lock for its lifetime.
+class AudioLockGuard {
+public:
+    AudioLockGuard() {
+        if (mixer.audio_lock.lock)
+            mixer.audio_lock.lock();
+    }
+    ~AudioLockGuard() {
+        if (mixer.audio_lock.unlock)
+            mixer.audio_lock.unlock();
+    }
+    AudioLockGuard(const AudioLockGuard&) = delete;
+    AudioLockGuard& operator=(const AudioLockGuard&) = delete;
+};
+
+// Appends a new instance (no deduplication: twice plays two copies).
+void play_sound(const Sound& sound, int32_t repeats);
+// Removes every instance of that sound.
+void stop_sound(const Sound& sound);
+// Removes every instance.
+void stop_all_sounds();
+
+// The audio callback's work over a buffer of `frames` interleaved stereo frames: the
+// music plus every playing sound, clipped to 16 bits. An exception from the music is
+// reported as "ERROR in audio fill: ..." and the rest of the buffer is silence.
+// The caller holds the audio lock.
+void mix_audio(int16_t* stream, uint32_t frames);

@@ -1,0 +1,125 @@
+#include "resources/pack.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <algorithm>
+#include <stdexcept>
+#include <utility>
+
+PackState pack;
+
+PackState::PackState(PackState&& other) noexcept
+    : pack_fd(std::exchange(other.pack_fd, -1)), pack_index(std::move(other.pack_index)) {}
+
+PackState& PackState::operator=(PackState&& other) noexcept {
+    if (this != &other) {
+        if (pack_fd >= 0)
+            ::close(pack_fd);
+        pack_fd = std::exchange(other.pack_fd, -1);
+        pack_index = std::move(other.pack_index);
+    }
+    return *this;
+}
+
+PackState::~PackState() {
+    if (pack_fd >= 0)
+        ::close(pack_fd);
+}
+
+static bool is_blank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+}
+
+// One index line (without its line feed). Returns false at the "END" line.
+static bool parse_index_line(const char* begin, const char* end, PackState& state) {
+    std::string tokens[3];
+    int count = 0;
+    const char* p = begin;
+    while (count < 3) {
+        while (p < end && is_blank(*p))
+            ++p;
+        if (p == end)
+            break;
+        const char* start = p;
+        while (p < end && !is_blank(*p))
+            ++p;
+        tokens[count++].assign(start, p);
+    }
+    if (count >= 1 && tokens[0] == "END")
+        return false;
+    if (count < 3)
+        return true;
+    auto number = [](const std::string& s) {
+        return static_cast<uint32_t>(std::strtoul(s.c_str(), nullptr, 10));
+    };
+    // The first line for a name wins.
+    state.pack_index.emplace(tokens[0], PackLocation{number(tokens[1]), number(tokens[2])});
+    return true;
+}
+
+void load_pack_index(const std::string& path) {
+    PackState state;
+    state.pack_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (state.pack_fd < 0)
+        throw std::runtime_error("Unable to open: " + path);
+
+    std::string buffer;
+    size_t p = 0;
+    char chunk[256];
+    for (;;) {
+        size_t line_end = buffer.find('\n', p);
+        if (line_end == std::string::npos) {
+            // Keep the unfinished line, read more; the index ends quietly at end of file.
+            buffer.erase(0, p);
+            p = 0;
+            ssize_t n = ::read(state.pack_fd, chunk, sizeof chunk);
+            if (n <= 0)
+                break;
+            buffer.append(chunk, static_cast<size_t>(n));
+            continue;
+        }
+        if (!parse_index_line(buffer.data() + p, buffer.data() + line_end, state))
+            break;
+        p = line_end + 1;
+    }
+    pack = std::move(state);
+}
+
+PackEntry pack_open(const std::string& name) {
+    auto it = pack.pack_index.find(name);
+    if (it == pack.pack_index.end())
+        throw std::runtime_error("Unable to find " + name);
+    return PackEntry{it->second.offset, 0, it->second.size};
+}
+
+uint32_t pack_read(PackEntry& entry, void* destination, uint32_t count) {
+    uint32_t n = std::min(count, entry.size - entry.position);
+    if (n == 0)
+        return 0;
+    // An index entry may claim bytes past the end of the file (or past 4 GiB); such a
+    // read fails instead of wrapping around to another asset.
+    uint64_t start = uint64_t(entry.offset) + entry.position;
+    auto* out = static_cast<char*>(destination);
+    uint32_t done = 0;
+    while (done < n) {
+        ssize_t got = ::pread(pack.pack_fd, out + done, n - done, static_cast<off_t>(start + done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            throw std::runtime_error("Unable to read from pack file");
+        done += static_cast<uint32_t>(got);
+    }
+    entry.position += n;
+    return n;
+}
+
+void pack_seek(PackEntry& entry, uint32_t new_position) {
+    entry.position = std::min(new_position, entry.size);
+}
+
+uint32_t pack_tell(const PackEntry& entry) {
+    return entry.position;
+}

@@ -1,0 +1,116 @@
+#include "resources/settings.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "base/format.h"
+
+bool music_enabled = true;
+
+const SettingSpec setting_table[] = {
+    {&music_enabled, "music", "Music enabled"},
+    {nullptr, nullptr, nullptr},
+};
+
+void (*stop_music_hook)() = nullptr;
+
+namespace {
+struct FileCloser {
+    void operator()(FILE* f) const { std::fclose(f); }
+};
+using File = std::unique_ptr<FILE, FileCloser>;
+
+// Splits off the next white-space separated word, or returns false.
+bool next_word(const char*& p, std::string& word) {
+    while (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\v' || *p == '\f')
+        ++p;
+    if (*p == '\0')
+        return false;
+    const char* start = p;
+    while (*p && *p != ' ' && *p != '\t' && *p != '\r' && *p != '\v' && *p != '\f')
+        ++p;
+    word.assign(start, p);
+    return true;
+}
+
+void apply_line(const std::string& line) {
+    if (line.empty() || line[0] == '#')
+        return;
+    const char* p = line.c_str();
+    std::string key, value;
+    if (!next_word(p, key) || !next_word(p, value))
+        return;
+    for (const SettingSpec* row = setting_table; row->value; ++row) {
+        if (key != row->key)
+            continue;
+        if (value == "yes")
+            *row->value = true;
+        else if (value == "no")
+            *row->value = false;
+        return;
+    }
+}
+}  // namespace
+
+std::string settings_path() {
+    const char* home = std::getenv("HOME");
+    if (!home)
+        return std::string();
+    return format_string("%s/.trelk.cfg", home);
+}
+
+void load_settings() {
+    std::puts("load_settings()");
+    std::string path = settings_path();
+    if (path.empty()) {
+        std::fputs("WARNING: HOME is not set - default settings are used and not saved\n",
+                   stderr);
+        return;
+    }
+    std::printf("  settings file: %s\n", path.c_str());
+    File file(std::fopen(path.c_str(), "rb"));
+    if (!file)
+        return;
+    std::string line;
+    int c;
+    while ((c = std::fgetc(file.get())) != EOF) {
+        if (c == '\n') {
+            apply_line(line);
+            line.clear();
+        } else {
+            line.push_back(static_cast<char>(c));
+        }
+    }
+    apply_line(line);
+}
+
+void save_settings() {
+    std::string path = settings_path();
+    if (path.empty())
+        return;
+    // Write beside the old file and rename over it, so that a crash or a full disk
+    // never leaves half a settings file behind.
+    std::string temporary = path + ".tmp";
+    bool ok = false;
+    if (File file{std::fopen(temporary.c_str(), "wb")}) {
+        ok = true;
+        for (const SettingSpec* row = setting_table; row->value; ++row)
+            ok = ok && std::fprintf(file.get(), "%s %s\n", row->key, *row->value ? "yes" : "no") > 0;
+        ok = std::fflush(file.get()) == 0 && ok;
+        ok = std::fclose(file.release()) == 0 && ok;
+    }
+    if (ok && std::rename(temporary.c_str(), path.c_str()) == 0)
+        return;
+    std::remove(temporary.c_str());
+    std::fprintf(stderr, "WARNING: Unable to save settings to %s\n", path.c_str());
+}
+
+void apply_setting(const SettingSpec& row, bool value) {
+    *row.value = value;
+    if (row.value == &music_enabled && !value && stop_music_hook)
+        stop_music_hook();
+}

@@ -22,7 +22,7 @@ struct ProfileSegment {
 
 constexpr int32_t sine_bump = 1;
 constexpr int32_t ramp = 2;
-constexpr ProfileSegment end_of_segments{-1, 0, 0, 0, 0};
+inline constexpr ProfileSegment end_of_segments{-1, 0, 0, 0, 0};
 
 // Lowers `profile` wherever the segment lies below it; a segment never raises a profile,
 // so overlapping segments combine by taking the lower value.
@@ -42,7 +42,7 @@ float local_mean(const float* profile, int32_t i);
 struct MeanWeights {
     float w[2 * mean_reach + 1];
 };
-constexpr MeanWeights make_mean_weights() {
+inline constexpr MeanWeights make_mean_weights() {
     MeanWeights m{};
     for (int32_t k = -mean_reach; k <= mean_reach; ++k) {
         double d = 0.1 * k;
@@ -50,7 +50,7 @@ constexpr MeanWeights make_mean_weights() {
     }
     return m;
 }
-constexpr MeanWeights mean_weights = make_mean_weights();
+inline constexpr MeanWeights mean_weights = make_mean_weights();
 static_assert(mean_weights.w[0] == 0.19f && mean_weights.w[mean_reach] == 1.0f);
 
 // local_mean for every slice at once, equal to it slice by slice.

@@ -22,78 +22,78 @@ constexpr float wood_heat_rate = 0.003f;
 // no segment keep the start radius.
 namespace target_segments {
 using S = ProfileSegment;
-constexpr S shape1[] = {
+inline constexpr S shape1[] = {
     {ramp, 34, 51, 0.5f, 0.3f},   {ramp, 51, 102, 0.3f, 0.3f},  {ramp, 102, 119, 0.3f, 0.5f},
     {ramp, 187, 204, 0.5f, 0.3f}, {ramp, 204, 307, 0.3f, 0.3f}, {ramp, 307, 324, 0.3f, 0.5f},
     {ramp, 392, 409, 0.5f, 0.3f}, {ramp, 409, 460, 0.3f, 0.3f}, {ramp, 460, 477, 0.3f, 0.5f},
     end_of_segments,
 };
-constexpr S shape2[] = {
+inline constexpr S shape2[] = {
     {ramp, 102, 204, 0.5f, 0.1f},
     {sine_bump, 204, 307, 0.5f, 0.3f},
     {ramp, 307, 409, 0.1f, 0.5f},
     end_of_segments,
 };
-constexpr S shape3[] = {
+inline constexpr S shape3[] = {
     {sine_bump, 128, 384, 0.7f, 0.5f},
     end_of_segments,
 };
-constexpr S shape4[] = {
+inline constexpr S shape4[] = {
     {ramp, 86, 128, 0.5f, 0.1f},  {ramp, 128, 170, 0.1f, 0.5f}, {ramp, 214, 256, 0.5f, 0.1f},
     {ramp, 256, 298, 0.1f, 0.5f}, {ramp, 342, 384, 0.5f, 0.1f}, {ramp, 384, 426, 0.1f, 0.5f},
     end_of_segments,
 };
-constexpr S shape5[] = {
+inline constexpr S shape5[] = {
     {ramp, 34, 51, 0.5f, 0.3f},   {ramp, 51, 68, 0.3f, 0.5f},   {ramp, 85, 102, 0.5f, 0.3f},
     {ramp, 102, 119, 0.3f, 0.5f}, {ramp, 136, 153, 0.5f, 0.3f}, {ramp, 153, 170, 0.3f, 0.5f},
     {ramp, 341, 358, 0.5f, 0.3f}, {ramp, 358, 375, 0.3f, 0.5f}, {ramp, 392, 409, 0.5f, 0.3f},
     {ramp, 409, 426, 0.3f, 0.5f}, {ramp, 443, 460, 0.5f, 0.3f}, {ramp, 460, 477, 0.3f, 0.5f},
     end_of_segments,
 };
-constexpr S shape6[] = {
+inline constexpr S shape6[] = {
     {sine_bump, 102, 204, 0.5f, 0.1f},
     {sine_bump, 204, 307, 0.5f, 0.1f},
     {sine_bump, 307, 409, 0.5f, 0.1f},
     end_of_segments,
 };
-constexpr S shape7[] = {
+inline constexpr S shape7[] = {
     {sine_bump, 102, 204, 0.1f, 0.5f}, {sine_bump, 204, 307, 0.1f, 0.5f},
     {sine_bump, 307, 409, 0.1f, 0.5f}, {ramp, 409, 451, 0.1f, 0.5f},
     {ramp, 102, 409, 0.2f, 0.4f},      end_of_segments,
 };
-constexpr S shape8[] = {
+inline constexpr S shape8[] = {
     {ramp, 60, 102, 0.5f, 0.1f},       {sine_bump, 102, 204, 0.1f, 0.5f},
     {sine_bump, 204, 307, 0.1f, 0.5f}, {sine_bump, 307, 409, 0.1f, 0.5f},
     {ramp, 409, 451, 0.1f, 0.5f},      end_of_segments,
 };
-constexpr S shape9[] = {
+inline constexpr S shape9[] = {
     {sine_bump, 86, 170, 0.5f, 0.2f},
     {ramp, 128, 384, 0.1f, 0.1f},
     {sine_bump, 342, 426, 0.5f, 0.2f},
     end_of_segments,
 };
-constexpr S shape10[] = {
+inline constexpr S shape10[] = {
     {ramp, 0, 102, 0.5f, 0.1f},        {sine_bump, 102, 204, 0.1f, 0.5f},
     {ramp, 204, 307, 0.1f, 0.1f},      {sine_bump, 307, 409, 0.1f, 0.5f},
     {ramp, 409, 512, 0.1f, 0.5f},      end_of_segments,
 };
-constexpr S shape11[] = {
+inline constexpr S shape11[] = {
     {ramp, 0, 239, 0.1f, 0.1f},
     {sine_bump, 239, 273, 0.1f, 0.5f},
     {ramp, 273, 512, 0.1f, 0.1f},
     end_of_segments,
 };
-constexpr S shape12[] = {
+inline constexpr S shape12[] = {
     {ramp, 0, 64, 0.1f, 0.5f},         {ramp, 128, 460, 0.5f, 0.1f},
     {sine_bump, 443, 477, 0.4f, 0.3f}, {ramp, 460, 512, 0.3f, 0.3f},
     end_of_segments,
 };
-constexpr S shape13[] = {
+inline constexpr S shape13[] = {
     {sine_bump, 0, 512, 0.1f, 1.0f},   {sine_bump, 102, 204, 1.0f, 0.5f},
     {sine_bump, 204, 307, 1.0f, 0.5f}, {sine_bump, 307, 409, 1.0f, 0.5f},
     end_of_segments,
 };
-constexpr S shape14[] = {
+inline constexpr S shape14[] = {
     {sine_bump, 0, 102, 0.8f, 0.1f},   {sine_bump, 102, 204, 0.8f, 1.0f},
     {sine_bump, 204, 307, 0.8f, 0.1f}, {sine_bump, 307, 409, 0.8f, 1.0f},
     {sine_bump, 409, 512, 0.8f, 0.1f}, end_of_segments,
@@ -107,7 +107,7 @@ static_assert(std::size(shape13) == 5 && std::size(shape14) == 6);
 }  // namespace target_segments
 
 // Target shapes by number: target_shapes[n - 1] is shape n.
-constexpr const ProfileSegment* target_shapes[] = {
+inline constexpr const ProfileSegment* target_shapes[] = {
     target_segments::shape1,  target_segments::shape2,  target_segments::shape3,
     target_segments::shape4,  target_segments::shape5,  target_segments::shape6,
     target_segments::shape7,  target_segments::shape8,  target_segments::shape9,
@@ -116,7 +116,7 @@ constexpr const ProfileSegment* target_shapes[] = {
 };
 static_assert(std::size(target_shapes) == 14);
 
-constexpr const ProfileSegment* target_shape(int32_t number) { return target_shapes[number - 1]; }
+inline constexpr const ProfileSegment* target_shape(int32_t number) { return target_shapes[number - 1]; }
 
 // The piece's target: a cylinder of its start radius with every segment carved into it.
 void build_target_profile(const PieceSpec& piece, float* out);

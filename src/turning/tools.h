@@ -23,7 +23,7 @@ constexpr int32_t slot_count = 8;
 constexpr int32_t lightsaber_slot = 6;
 constexpr int32_t sanding_slot = 5;
 
-constexpr ToolSpec tool_table[] = {
+inline constexpr ToolSpec tool_table[] = {
     {0, "Basic flat", "A basic chisel for amateurs.", 0, 0.0001f, 5, 100, 0},
     {2, "Basic curve", "Curved chisel for rounded shapes.", 0, 0.0001f, 5, 500, 0},
     {3, "Basic wide flat", "A wider version of the flat\nchisel.", 0, 0.0001f, 5, 500, 0},
@@ -52,10 +52,10 @@ constexpr ToolSpec tool_table[] = {
 static_assert(std::size(tool_table) == 13, "twelve tools and the end row");
 
 // 3-D model and HUD icon of each tool model index.
-constexpr const char* tool_model_files[] = {"basic.obj",      "pro.obj",      "ultimate.obj",
+inline constexpr const char* tool_model_files[] = {"basic.obj",      "pro.obj",      "ultimate.obj",
                                             "scifi.obj",      "lightsaber.obj", "deadhand.obj",
                                             "chainsaw.obj"};
-constexpr const char* tool_icon_files[] = {"basic_icon.png",      "pro_icon.png",
+inline constexpr const char* tool_icon_files[] = {"basic_icon.png",      "pro_icon.png",
                                            "ultimate_icon.png",   "scifi_icon.png",
                                            "lightsaber_icon.png", "hand_icon.png",
                                            "lightsaber_icon.png"};
@@ -71,15 +71,15 @@ struct BladeShape {
 constexpr int32_t max_blade_width = 30;
 
 namespace blade_segments {
-constexpr ProfileSegment flat[] = {end_of_segments};
-constexpr ProfileSegment curve[] = {{sine_bump, 0, 15, 0.0f, -0.1f}, end_of_segments};
-constexpr ProfileSegment sharp[] = {
+inline constexpr ProfileSegment flat[] = {end_of_segments};
+inline constexpr ProfileSegment curve[] = {{sine_bump, 0, 15, 0.0f, -0.1f}, end_of_segments};
+inline constexpr ProfileSegment sharp[] = {
     {ramp, 0, 8, 0.0f, -0.1f}, {ramp, 8, 15, -0.1f, 0.0f}, end_of_segments};
-constexpr ProfileSegment lightsaber[] = {{sine_bump, 0, 30, 0.0f, -0.2f}, end_of_segments};
+inline constexpr ProfileSegment lightsaber[] = {{sine_bump, 0, 30, 0.0f, -0.2f}, end_of_segments};
 }  // namespace blade_segments
 
 // Blade shapes by slot.
-constexpr BladeShape blade_shapes[] = {
+inline constexpr BladeShape blade_shapes[] = {
     {blade_segments::flat, 15, false},       {blade_segments::flat, 15, false},
     {blade_segments::curve, 15, false},      {blade_segments::flat, 30, false},
     {blade_segments::sharp, 15, false},      {blade_segments::flat, 30, true},

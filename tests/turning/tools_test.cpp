@@ -1,0 +1,1 @@
+#include "turning_fixture.h"

@@ -7,6 +7,7 @@
 
 #include "audio/game_sounds.h"
 #include "audio/mixer.h"
+#include "base/matrix.h"
 #include "turning/hooks.h"
 #include "turning/particles.h"
 #include "turning/play_state.h"
@@ -58,6 +59,22 @@ protected:
         play.spin.value = spin;
         wood.tool_x = x;
         wood.cutting = true;
+    }
+
+    // A lathe view from the front and above, as the scene would hand it in, with the mouse
+    // over the point (x, 0, 0) of the axis.
+    static void point_at(float x) {
+        LatheView& view = controls.lathe_view;
+        view.width = 800;
+        view.height = 600;
+        view.projection = frustum_matrix(perspective_frustum(45, 800.0f / 600, 1, 1000));
+        view.modelview = look_at_matrix({0, -40, 20}, {0, 0, 0}, {0, 0, 1});
+        const mat4 m = multiply(view.projection, view.modelview);
+        float clip[4];
+        for (int r = 0; r < 4; ++r)
+            clip[r] = m[0 * 4 + r] * x + m[3 * 4 + r];
+        controls.mouse_pos[0] = (clip[0] / clip[3] + 1) / 2 * view.width;
+        controls.mouse_pos[1] = view.height - (clip[1] / clip[3] + 1) / 2 * view.height;
     }
 
     static int count_playing(const Sound& sound) {

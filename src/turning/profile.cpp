@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 void carve_segment(float* profile, int32_t count, const ProfileSegment& segment) {
@@ -61,20 +62,34 @@ constexpr WeightSums weight_sums = make_weight_sums();
 
 void local_means(const float* profile, float* out) {
     // Zeros beyond both ends add nothing to a sum, so every slice can take all nineteen
-    // terms in the same order as local_mean; running the offsets in the outer loop lets
-    // the compiler work on many slices at once.
+    // terms in the same order as local_mean. Four neighbouring slices are worked out side
+    // by side, each lane doing exactly the operations local_mean does for its slice.
+    // Every slice weighs at least itself, so no weight sum is ever near 0.
+    typedef float lanes __attribute__((vector_size(16)));
+    static_assert(slice_count % 16 == 0);
     float padded[slice_count + 2 * mean_reach];
     std::fill(padded, padded + mean_reach, 0.0f);
     std::copy(profile, profile + slice_count, padded + mean_reach);
     std::fill(padded + mean_reach + slice_count, padded + 2 * mean_reach + slice_count, 0.0f);
 
-    float sums[slice_count] = {};
-    for (int32_t k = 0; k < 2 * mean_reach + 1; ++k) {
-        const float w = mean_weights.w[k];
-        const float* p = padded + k;
-        for (int32_t i = 0; i < slice_count; ++i)
-            sums[i] += w * p[i];
+    // Sixteen slices a pass, in four independent chains, so the adds overlap.
+    for (int32_t i = 0; i < slice_count; i += 16) {
+        lanes sum[4] = {};
+#pragma GCC unroll 19
+        for (int32_t k = 0; k < 2 * mean_reach + 1; ++k) {
+            const float w = mean_weights.w[k];
+            const lanes weight = {w, w, w, w};
+            for (int32_t j = 0; j < 4; ++j) {
+                lanes p;
+                std::memcpy(&p, padded + i + 4 * j + k, sizeof p);
+                sum[j] += weight * p;
+            }
+        }
+        for (int32_t j = 0; j < 4; ++j) {
+            lanes weight;
+            std::memcpy(&weight, weight_sums.at + i + 4 * j, sizeof weight);
+            sum[j] /= weight;
+            std::memcpy(out + i + 4 * j, &sum[j], sizeof sum[j]);
+        }
     }
-    for (int32_t i = 0; i < slice_count; ++i)
-        out[i] = weight_sums.at[i] < 0.0001f ? 0 : sums[i] / weight_sums.at[i];
 }

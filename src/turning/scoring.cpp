@@ -1,6 +1,7 @@
 #include "turning/scoring.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "turning/play_state.h"
 #include "turning/progress.h"
@@ -30,15 +31,24 @@ int32_t piece_score(const float* w) {
 
     // Wood removed counts in full up to what is needed; each unit deeper costs two. The
     // same for relief: up to the target's relief it counts, beyond it costs double.
+    // Four slices side by side, each lane doing what the rule says for its slice.
+    typedef float lanes __attribute__((vector_size(16)));
+    typedef int32_t mask_lanes __attribute__((vector_size(16)));
+    const lanes r = {c.start_radius, c.start_radius, c.start_radius, c.start_radius};
+    const mask_lanes no_sign = {0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff};
     float credit[slice_count];
-    for (int32_t i = 0; i < slice_count; ++i) {
-        const float removed = c.start_radius - w[i];
-        const float needed = c.needed[i];
-        const float a = removed < needed ? removed : needed - 2 * (removed - needed);
-        const float rw = std::fabs(means[i] - w[i]);
-        const float rt = c.target_relief[i];
-        const float b = rw < rt ? rw : rt - 2 * (rw - rt);
-        credit[i] = a + 3 * b;
+    for (int32_t i = 0; i < slice_count; i += 4) {
+        lanes wood_at, mean, needed, rt;
+        std::memcpy(&wood_at, w + i, sizeof wood_at);
+        std::memcpy(&mean, means + i, sizeof mean);
+        std::memcpy(&needed, c.needed + i, sizeof needed);
+        std::memcpy(&rt, c.target_relief + i, sizeof rt);
+        const lanes removed = r - wood_at;
+        const lanes a = removed < needed ? removed : needed - 2 * (removed - needed);
+        const lanes rw = reinterpret_cast<lanes>(reinterpret_cast<mask_lanes>(mean - wood_at) & no_sign);
+        const lanes b = rw < rt ? rw : rt - 2 * (rw - rt);
+        const lanes sum = a + 3 * b;
+        std::memcpy(credit + i, &sum, sizeof sum);
     }
     float sum = 0;
     for (int32_t i = 0; i < slice_count; ++i)

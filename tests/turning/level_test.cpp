@@ -122,7 +122,12 @@ TEST_F(LevelPlaythrough, LevelOneFromFirstPieceToTheTimeLimit) {
     // Passing level 1 takes 1000 in total.
     EXPECT_EQ(first + second + third >= level_table[0].min_score,
               progress.money >= 1000);
-    std::printf("level 1: %d + %d + %d = %d\n", first, second, third, progress.money);
+    // What this run earns, recorded once: the floors of piece 1 without their ramps are a
+    // third of the piece; piece 2's lone flat cut in a bead scores nothing; the shoulders
+    // of piece 3 earn a little. Not enough to pass the level.
+    EXPECT_EQ(first, 316);
+    EXPECT_EQ(second, 0);
+    EXPECT_EQ(third, 181);
 }
 
 TEST_F(LevelPlaythrough, BreakingTheOnlyToolEndsTheLevel) {

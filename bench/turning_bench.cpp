@@ -1,11 +1,5 @@
 // The lathe's per-frame work: the score, one cutting step with the narrow flat chisel and
 // with the wide sanding hand, and the whole play update while cutting.
-#include <benchmark/benchmark.h>
-
-#include <algorithm>
-#include <cmath>
-#include <cstdlib>
-
 #include "audio/mixer.h"
 #include "turning/particles.h"
 #include "turning/play_state.h"
@@ -14,6 +8,11 @@
 #include "turning/scoring.h"
 #include "turning/tools.h"
 #include "turning/wood.h"
+
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <cmath>
+#include <cstdlib>
 
 namespace {
 
@@ -75,7 +74,7 @@ void BM_cutting_step(benchmark::State& state) {
         benchmark::DoNotOptimize(wood.wood_profile);
     }
 }
-BENCHMARK(BM_cutting_step)->Arg(0)->Arg(4);  // Basic flat (15), Sanding hand (30)
+BENCHMARK(BM_cutting_step)->Arg(0)->Arg(4); // Basic flat (15), Sanding hand (30)
 
 void BM_play_update_cutting(benchmark::State& state) {
     set_up(static_cast<int32_t>(state.range(0)));
@@ -92,4 +91,4 @@ void BM_play_update_cutting(benchmark::State& state) {
 }
 BENCHMARK(BM_play_update_cutting)->Arg(0)->Arg(4);
 
-}  // namespace
+} // namespace

@@ -6,20 +6,17 @@ constexpr PieceSpec piece(int32_t shape, int32_t max_score, float start_radius) 
 }
 constexpr PieceSpec end_of_pieces{nullptr, 0, 0, 0};
 
-constexpr PieceSpec level1_pieces[] = {
-    piece(1, 1000, 0.5f), piece(2, 1000, 0.5f), piece(3, 2000, 1.0f), end_of_pieces};
+constexpr PieceSpec level1_pieces[] = {piece(1, 1000, 0.5f), piece(2, 1000, 0.5f),
+                                       piece(3, 2000, 1.0f), end_of_pieces};
 constexpr PieceSpec level2_pieces[] = {piece(4, 2000, 0.5f), piece(5, 1000, 0.5f),
-                                       piece(2, 1000, 0.5f), piece(6, 3000, 0.5f),
-                                       end_of_pieces};
+                                       piece(2, 1000, 0.5f), piece(6, 3000, 0.5f), end_of_pieces};
 constexpr PieceSpec level3_pieces[] = {piece(7, 2000, 0.5f), piece(8, 4000, 0.5f),
                                        piece(4, 2000, 0.5f), piece(6, 3000, 0.5f),
                                        piece(9, 5000, 0.5f), end_of_pieces};
 constexpr PieceSpec level4_pieces[] = {piece(7, 2000, 0.5f), piece(10, 4000, 0.5f),
-                                       piece(9, 5000, 0.5f), piece(11, 6000, 0.5f),
-                                       end_of_pieces};
+                                       piece(9, 5000, 0.5f), piece(11, 6000, 0.5f), end_of_pieces};
 constexpr PieceSpec level5_pieces[] = {piece(10, 4000, 0.5f), piece(11, 6000, 0.5f),
-                                       piece(12, 8000, 0.5f), piece(13, 8000, 1.0f),
-                                       end_of_pieces};
+                                       piece(12, 8000, 0.5f), piece(13, 8000, 1.0f), end_of_pieces};
 constexpr PieceSpec level6_pieces[] = {piece(14, 10000, 1.0f), end_of_pieces};
 
 static_assert(std::size(level1_pieces) == 4 && std::size(level2_pieces) == 5);
@@ -61,7 +58,7 @@ constexpr const char* briefing6 = "Level 6: Final showdown!\n"
                                   "One last piece stands between you and glory.\n"
                                   "A place in the hall of fame awaits.\n"
                                   "Make it count!";
-}  // namespace
+} // namespace
 
 constexpr LevelSpec level_table[level_count + 1] = {
     {level1_pieces, briefing1, "trelkpop.ogg", 210, 1000},

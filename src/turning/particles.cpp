@@ -1,15 +1,17 @@
 #include "turning/particles.h"
 
-#include <iterator>
-
 #include "turning/random.h"
+
+#include <iterator>
 
 ParticleState particles;
 
 namespace {
 // rand() * 2^-29 - 2: uniform in [-2, 2).
-float jitter() { return random_range(-2.0f, 2.0f); }
-}  // namespace
+float jitter() {
+    return random_range(-2.0f, 2.0f);
+}
+} // namespace
 
 Particle make_chip(float x, float y, float z, float vx, float vy, float vz) {
     Particle p;

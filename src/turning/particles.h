@@ -5,9 +5,9 @@
 
 // A chip of wood or a puff of smoke.
 struct Particle {
-    uint8_t kind = 0;  // 0 = chip, 1 = smoke puff
+    uint8_t kind = 0; // 0 = chip, 1 = smoke puff
     float r = 0, g = 0, b = 0, a = 0;
-    float age = 0;  // seconds since the spawn
+    float age = 0; // seconds since the spawn
     float x = 0, y = 0, z = 0;
     float vx = 0, vy = 0, vz = 0;
 };

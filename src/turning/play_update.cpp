@@ -1,8 +1,5 @@
 #include "turning/play_update.h"
 
-#include <algorithm>
-#include <cmath>
-
 #include "audio/game_sounds.h"
 #include "base/matrix.h"
 #include "turning/hooks.h"
@@ -12,6 +9,9 @@
 #include "turning/random.h"
 #include "turning/tools.h"
 #include "turning/wood.h"
+
+#include <algorithm>
+#include <cmath>
 
 PlayState play;
 PlayControls controls;
@@ -37,8 +37,8 @@ void orbit_camera(float dt) {
 
     const float yaw = controls.camera_yaw, pitch = controls.camera_pitch;
     const float d = controls.camera_distance;
-    vec3 eye{play.look_x + std::cos(yaw) * std::cos(pitch) * d,
-             std::sin(yaw) * std::cos(pitch) * d, std::sin(pitch) * d};
+    vec3 eye{play.look_x + std::cos(yaw) * std::cos(pitch) * d, std::sin(yaw) * std::cos(pitch) * d,
+             std::sin(pitch) * d};
     clamp_to_room(eye.x, eye.y);
     play.camera_eye.target = eye;
 
@@ -88,10 +88,16 @@ bool next_piece() {
     }
     return true;
 }
-}  // namespace
+} // namespace
 
 bool level_has_piece(int32_t index) {
-    return index >= 0 && index < max_pieces && progress.current_level->pieces[index].segments;
+    // Walk up to the index so that nothing past the end row is ever read.
+    if (index < 0 || index >= max_pieces)
+        return false;
+    for (int32_t n = 0; n <= index; ++n)
+        if (!progress.current_level->pieces[n].segments)
+            return false;
+    return true;
 }
 
 void reset_level() {

@@ -58,7 +58,7 @@ constexpr WeightSums make_weight_sums() {
     return s;
 }
 constexpr WeightSums weight_sums = make_weight_sums();
-}  // namespace
+} // namespace
 
 void local_means(const float* profile, float* out) {
     // Zeros beyond both ends add nothing to a sum, so every slice can take all nineteen

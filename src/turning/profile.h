@@ -14,10 +14,10 @@ constexpr float world_units_per_profile_unit = 6;
 // list and any other kind is skipped.
 struct ProfileSegment {
     int32_t kind;
-    int32_t first;        // first slice covered
-    int32_t last;         // end of the range, exclusive
-    float start_value;    // value at `first` (a bump returns to it towards `last`)
-    float end_value;      // value approached at `last` (a bump: value in the middle)
+    int32_t first;     // first slice covered
+    int32_t last;      // end of the range, exclusive
+    float start_value; // value at `first` (a bump returns to it towards `last`)
+    float end_value;   // value approached at `last` (a bump: value in the middle)
 };
 
 constexpr int32_t sine_bump = 1;

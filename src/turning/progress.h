@@ -1,20 +1,20 @@
 #pragma once
 
-#include <cstddef>
-#include <iterator>
-#include <cstdint>
-
 #include "turning/targets.h"
 #include "turning/tools.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
 
 // One level: its pieces, briefing, music, time limit and the score needed to pass.
 // A null briefing ends the level table.
 struct LevelSpec {
-    const PieceSpec* pieces;  // ended by a row with null segments; at most 20 pieces
-    const char* briefing;     // title line, blank line, story; lines split by '\n'
-    const char* music;        // Ogg Vorbis asset played during the level
-    int32_t time_limit;       // seconds for all pieces together
-    int32_t min_score;        // the level is passed when the piece scores sum to this
+    const PieceSpec* pieces; // ended by a row with null segments; at most 20 pieces
+    const char* briefing;    // title line, blank line, story; lines split by '\n'
+    const char* music;       // Ogg Vorbis asset played during the level
+    int32_t time_limit;      // seconds for all pieces together
+    int32_t min_score;       // the level is passed when the piece scores sum to this
 };
 
 constexpr int32_t max_pieces = 20;

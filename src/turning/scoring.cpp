@@ -1,11 +1,11 @@
 #include "turning/scoring.h"
 
-#include <cmath>
-#include <cstring>
-
 #include "turning/play_state.h"
 #include "turning/progress.h"
 #include "turning/wood.h"
+
+#include <cmath>
+#include <cstring>
 
 ScoreCache score_cache;
 
@@ -45,7 +45,8 @@ int32_t piece_score(const float* w) {
         std::memcpy(&rt, c.target_relief + i, sizeof rt);
         const lanes removed = r - wood_at;
         const lanes a = removed < needed ? removed : needed - 2 * (removed - needed);
-        const lanes rw = reinterpret_cast<lanes>(reinterpret_cast<mask_lanes>(mean - wood_at) & no_sign);
+        const lanes rw =
+            reinterpret_cast<lanes>(reinterpret_cast<mask_lanes>(mean - wood_at) & no_sign);
         const lanes b = rw < rt ? rw : rt - 2 * (rw - rt);
         const lanes sum = a + 3 * b;
         std::memcpy(credit + i, &sum, sizeof sum);
@@ -60,4 +61,6 @@ int32_t piece_score(const float* w) {
     return raw > 0 ? static_cast<int32_t>(raw) : 0;
 }
 
-void score_piece() { progress.piece_scores[play.piece_index] = piece_score(wood.wood_profile); }
+void score_piece() {
+    progress.piece_scores[play.piece_index] = piece_score(wood.wood_profile);
+}

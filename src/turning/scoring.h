@@ -1,17 +1,17 @@
 #pragma once
 
-#include <cstdint>
-
 #include "turning/profile.h"
+
+#include <cstdint>
 
 // What the score needs of the mounted piece's target, which does not change while the
 // piece is on the lathe.
 struct ScoreCache {
     float start_radius = 0;
     int32_t max_score = 0;
-    float needed[slice_count] = {};          // wood to remove at each slice
-    float target_relief[slice_count] = {};   // relief of the target at each slice
-    float best = 0;                          // the sum a perfect piece reaches
+    float needed[slice_count] = {};        // wood to remove at each slice
+    float target_relief[slice_count] = {}; // relief of the target at each slice
+    float best = 0;                        // the sum a perfect piece reaches
 };
 extern ScoreCache score_cache;
 

@@ -1,18 +1,18 @@
 #pragma once
 
-#include <cstddef>
-#include <iterator>
-#include <cstdint>
-
 #include "turning/profile.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
 
 // One piece of a level: a blank of `start_radius` and the target shape to turn it into.
 // A level's piece list ends with an all-zero row (null segments).
 struct PieceSpec {
     const ProfileSegment* segments;
     int32_t max_score;
-    float start_radius;  // profile units
-    float heat_rate;     // tool heat per second per degree-per-second of spin
+    float start_radius; // profile units
+    float heat_rate;    // tool heat per second per degree-per-second of spin
 };
 
 // The heat rate of every piece in the game.
@@ -23,10 +23,11 @@ constexpr float wood_heat_rate = 0.003f;
 namespace target_segments {
 using S = ProfileSegment;
 inline constexpr S shape1[] = {
-    {ramp, 34, 51, 0.5f, 0.3f},   {ramp, 51, 102, 0.3f, 0.3f},  {ramp, 102, 119, 0.3f, 0.5f},
-    {ramp, 187, 204, 0.5f, 0.3f}, {ramp, 204, 307, 0.3f, 0.3f}, {ramp, 307, 324, 0.3f, 0.5f},
-    {ramp, 392, 409, 0.5f, 0.3f}, {ramp, 409, 460, 0.3f, 0.3f}, {ramp, 460, 477, 0.3f, 0.5f},
-    end_of_segments,
+    {ramp, 34, 51, 0.5f, 0.3f},   {ramp, 51, 102, 0.3f, 0.3f},
+    {ramp, 102, 119, 0.3f, 0.5f}, {ramp, 187, 204, 0.5f, 0.3f},
+    {ramp, 204, 307, 0.3f, 0.3f}, {ramp, 307, 324, 0.3f, 0.5f},
+    {ramp, 392, 409, 0.5f, 0.3f}, {ramp, 409, 460, 0.3f, 0.3f},
+    {ramp, 460, 477, 0.3f, 0.5f}, end_of_segments,
 };
 inline constexpr S shape2[] = {
     {ramp, 102, 204, 0.5f, 0.1f},
@@ -39,15 +40,27 @@ inline constexpr S shape3[] = {
     end_of_segments,
 };
 inline constexpr S shape4[] = {
-    {ramp, 86, 128, 0.5f, 0.1f},  {ramp, 128, 170, 0.1f, 0.5f}, {ramp, 214, 256, 0.5f, 0.1f},
-    {ramp, 256, 298, 0.1f, 0.5f}, {ramp, 342, 384, 0.5f, 0.1f}, {ramp, 384, 426, 0.1f, 0.5f},
+    {ramp, 86, 128, 0.5f, 0.1f},
+    {ramp, 128, 170, 0.1f, 0.5f},
+    {ramp, 214, 256, 0.5f, 0.1f},
+    {ramp, 256, 298, 0.1f, 0.5f},
+    {ramp, 342, 384, 0.5f, 0.1f},
+    {ramp, 384, 426, 0.1f, 0.5f},
     end_of_segments,
 };
 inline constexpr S shape5[] = {
-    {ramp, 34, 51, 0.5f, 0.3f},   {ramp, 51, 68, 0.3f, 0.5f},   {ramp, 85, 102, 0.5f, 0.3f},
-    {ramp, 102, 119, 0.3f, 0.5f}, {ramp, 136, 153, 0.5f, 0.3f}, {ramp, 153, 170, 0.3f, 0.5f},
-    {ramp, 341, 358, 0.5f, 0.3f}, {ramp, 358, 375, 0.3f, 0.5f}, {ramp, 392, 409, 0.5f, 0.3f},
-    {ramp, 409, 426, 0.3f, 0.5f}, {ramp, 443, 460, 0.5f, 0.3f}, {ramp, 460, 477, 0.3f, 0.5f},
+    {ramp, 34, 51, 0.5f, 0.3f},
+    {ramp, 51, 68, 0.3f, 0.5f},
+    {ramp, 85, 102, 0.5f, 0.3f},
+    {ramp, 102, 119, 0.3f, 0.5f},
+    {ramp, 136, 153, 0.5f, 0.3f},
+    {ramp, 153, 170, 0.3f, 0.5f},
+    {ramp, 341, 358, 0.5f, 0.3f},
+    {ramp, 358, 375, 0.3f, 0.5f},
+    {ramp, 392, 409, 0.5f, 0.3f},
+    {ramp, 409, 426, 0.3f, 0.5f},
+    {ramp, 443, 460, 0.5f, 0.3f},
+    {ramp, 460, 477, 0.3f, 0.5f},
     end_of_segments,
 };
 inline constexpr S shape6[] = {
@@ -73,9 +86,9 @@ inline constexpr S shape9[] = {
     end_of_segments,
 };
 inline constexpr S shape10[] = {
-    {ramp, 0, 102, 0.5f, 0.1f},        {sine_bump, 102, 204, 0.1f, 0.5f},
-    {ramp, 204, 307, 0.1f, 0.1f},      {sine_bump, 307, 409, 0.1f, 0.5f},
-    {ramp, 409, 512, 0.1f, 0.5f},      end_of_segments,
+    {ramp, 0, 102, 0.5f, 0.1f},   {sine_bump, 102, 204, 0.1f, 0.5f},
+    {ramp, 204, 307, 0.1f, 0.1f}, {sine_bump, 307, 409, 0.1f, 0.5f},
+    {ramp, 409, 512, 0.1f, 0.5f}, end_of_segments,
 };
 inline constexpr S shape11[] = {
     {ramp, 0, 239, 0.1f, 0.1f},
@@ -84,13 +97,17 @@ inline constexpr S shape11[] = {
     end_of_segments,
 };
 inline constexpr S shape12[] = {
-    {ramp, 0, 64, 0.1f, 0.5f},         {ramp, 128, 460, 0.5f, 0.1f},
-    {sine_bump, 443, 477, 0.4f, 0.3f}, {ramp, 460, 512, 0.3f, 0.3f},
+    {ramp, 0, 64, 0.1f, 0.5f},
+    {ramp, 128, 460, 0.5f, 0.1f},
+    {sine_bump, 443, 477, 0.4f, 0.3f},
+    {ramp, 460, 512, 0.3f, 0.3f},
     end_of_segments,
 };
 inline constexpr S shape13[] = {
-    {sine_bump, 0, 512, 0.1f, 1.0f},   {sine_bump, 102, 204, 1.0f, 0.5f},
-    {sine_bump, 204, 307, 1.0f, 0.5f}, {sine_bump, 307, 409, 1.0f, 0.5f},
+    {sine_bump, 0, 512, 0.1f, 1.0f},
+    {sine_bump, 102, 204, 1.0f, 0.5f},
+    {sine_bump, 204, 307, 1.0f, 0.5f},
+    {sine_bump, 307, 409, 1.0f, 0.5f},
     end_of_segments,
 };
 inline constexpr S shape14[] = {
@@ -104,7 +121,7 @@ static_assert(std::size(shape4) == 7 && std::size(shape5) == 13 && std::size(sha
 static_assert(std::size(shape7) == 6 && std::size(shape8) == 6 && std::size(shape9) == 4);
 static_assert(std::size(shape10) == 6 && std::size(shape11) == 4 && std::size(shape12) == 5);
 static_assert(std::size(shape13) == 5 && std::size(shape14) == 6);
-}  // namespace target_segments
+} // namespace target_segments
 
 // Target shapes by number: target_shapes[n - 1] is shape n.
 inline constexpr const ProfileSegment* target_shapes[] = {
@@ -116,7 +133,9 @@ inline constexpr const ProfileSegment* target_shapes[] = {
 };
 static_assert(std::size(target_shapes) == 14);
 
-inline constexpr const ProfileSegment* target_shape(int32_t number) { return target_shapes[number - 1]; }
+inline constexpr const ProfileSegment* target_shape(int32_t number) {
+    return target_shapes[number - 1];
+}
 
 // The piece's target: a cylinder of its start radius with every segment carved into it.
 void build_target_profile(const PieceSpec& piece, float* out);

@@ -1,12 +1,12 @@
 #include "turning/tools.h"
 
-#include <algorithm>
-
 #include "audio/game_sounds.h"
 #include "turning/hooks.h"
 #include "turning/play_state.h"
 #include "turning/progress.h"
 #include "turning/wood.h"
+
+#include <algorithm>
 
 ToolState tools;
 TurningHooks turning_hooks;
@@ -16,8 +16,12 @@ void build_blade_edge(const BladeShape& shape, float* out) {
     carve_segments(out, shape.width, shape.segments);
 }
 
-const ToolSpec& selected_tool() { return *progress.tool_slots[progress.selected_slot]; }
-const BladeShape& selected_blade() { return blade_shapes[progress.selected_slot]; }
+const ToolSpec& selected_tool() {
+    return *progress.tool_slots[progress.selected_slot];
+}
+const BladeShape& selected_blade() {
+    return blade_shapes[progress.selected_slot];
+}
 
 void setup_tool() {
     wood.cutting = false;
@@ -55,7 +59,7 @@ void switch_to(int32_t slot) {
     progress.selected_slot = slot;
     setup_tool();
 }
-}  // namespace
+} // namespace
 
 void select_slot(int32_t slot) {
     if (tools.tool_overheated || slot < 0 || slot >= slot_count || !progress.tool_slots[slot])
@@ -90,9 +94,9 @@ void break_overheated_tool() {
     const ToolSpec* tool = progress.tool_slots[slot];
     if (tool && tools.tool_heat[slot] > tool->heat_limit) {
         progress.tool_slots[slot] = nullptr;
-        const auto owned = std::find_if(std::begin(progress.tool_slots),
-                                        std::end(progress.tool_slots),
-                                        [](const ToolSpec* t) { return t != nullptr; });
+        const auto owned =
+            std::find_if(std::begin(progress.tool_slots), std::end(progress.tool_slots),
+                         [](const ToolSpec* t) { return t != nullptr; });
         if (owned != std::end(progress.tool_slots)) {
             progress.selected_slot = static_cast<int32_t>(owned - std::begin(progress.tool_slots));
             setup_tool();

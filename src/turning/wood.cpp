@@ -1,10 +1,5 @@
 #include "turning/wood.h"
 
-#include <algorithm>
-#include <cmath>
-#include <cstdlib>
-#include <cstring>
-
 #include "audio/game_sounds.h"
 #include "turning/particles.h"
 #include "turning/play_state.h"
@@ -13,18 +8,33 @@
 #include "turning/scoring.h"
 #include "turning/tools.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
 WoodState wood;
 
 namespace {
-bool on_piece(int32_t slice) { return slice >= 0 && slice < slice_count; }
+bool on_piece(int32_t slice) {
+    return slice >= 0 && slice < slice_count;
+}
 
 // World x of a slice, and the wood surface there facing the tool at radius r.
-float slice_x(int32_t slice) { return slice_length * static_cast<float>(slice) + piece_left_x; }
-float surface_y(float r) { return -0.7f * world_units_per_profile_unit * r; }
-float surface_z(float r) { return 0.7f * world_units_per_profile_unit * r; }
-}  // namespace
+float slice_x(int32_t slice) {
+    return slice_length * static_cast<float>(slice) + piece_left_x;
+}
+float surface_y(float r) {
+    return -0.7f * world_units_per_profile_unit * r;
+}
+float surface_z(float r) {
+    return 0.7f * world_units_per_profile_unit * r;
+}
+} // namespace
 
-const PieceSpec& current_piece() { return progress.current_level->pieces[play.piece_index]; }
+const PieceSpec& current_piece() {
+    return progress.current_level->pieces[play.piece_index];
+}
 
 void start_piece() {
     const PieceSpec& piece = current_piece();
@@ -43,7 +53,8 @@ void start_piece() {
 
 int32_t blade_left_slice() {
     const double width = selected_blade().width;
-    return static_cast<int32_t>(0.5 - 0.5 * width + 10.0 * (static_cast<double>(wood.tool_x) + 25.6));
+    return static_cast<int32_t>(0.5 - 0.5 * width +
+                                10.0 * (static_cast<double>(wood.tool_x) + 25.6));
 }
 
 float contact_height(const float* profile, int32_t left) {

@@ -1,17 +1,17 @@
 #pragma once
 
-#include <cstdint>
-
 #include "turning/profile.h"
 #include "turning/targets.h"
 
+#include <cstdint>
+
 // The wood on the lathe and the tool against it.
 struct WoodState {
-    float wood_profile[slice_count] = {};        // only ever decreases within a piece
+    float wood_profile[slice_count] = {}; // only ever decreases within a piece
     float target_profile[slice_count] = {};
-    float profile_before_cut[slice_count] = {};  // scratch of one cutting step
-    float tool_x = 0;                            // along the axis, world units
-    bool cutting = false;                        // the tool is engaged on the wood
+    float profile_before_cut[slice_count] = {}; // scratch of one cutting step
+    float tool_x = 0;                           // along the axis, world units
+    bool cutting = false;                       // the tool is engaged on the wood
 };
 extern WoodState wood;
 
@@ -33,4 +33,3 @@ void cutting_step(float dt);
 
 // The piece has been cut through.
 void explode_piece();
-

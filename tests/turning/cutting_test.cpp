@@ -1,6 +1,6 @@
-#include <cmath>
-
 #include "turning_fixture.h"
+
+#include <cmath>
 
 namespace {
 
@@ -43,7 +43,7 @@ TEST_F(CuttingTest, BladeOverTheLeftEndCutsOnlyWoodThatExists) {
     // Left = -7: blade slices 0..6 hang in the air, 7..14 cut wood slices 0..7.
     for (int32_t i = 0; i < 8; ++i)
         wood.wood_profile[i] = 0.3f;
-    wood.wood_profile[8] = 0.45f;  // just past the blade: must not count or be cut
+    wood.wood_profile[8] = 0.45f; // just past the blade: must not count or be cut
     EXPECT_FLOAT_EQ(contact_height(wood.wood_profile, -7), 0.3f);
     engage_at(-25.6f);
     cutting_step(0.02f);
@@ -53,7 +53,7 @@ TEST_F(CuttingTest, BladeOverTheLeftEndCutsOnlyWoodThatExists) {
 }
 
 TEST_F(CuttingTest, BladeOverTheRightEndCutsOnlyWoodThatExists) {
-    hold_tool(2);  // wide flat: left = 497, slices 497..511 are wood, the rest hangs over
+    hold_tool(2); // wide flat: left = 497, slices 497..511 are wood, the rest hangs over
     engage_at(25.6f);
     cutting_step(0.02f);
     EXPECT_FLOAT_EQ(wood.wood_profile[496], 0.5f);
@@ -77,7 +77,7 @@ TEST_F(CuttingTest, TheHighestPointUnderTheBladeSetsTheLevel) {
 }
 
 TEST_F(CuttingTest, ACurvedBladeTouchesWithItsDeepestPointFirst) {
-    hold_tool(1);  // basic curve, slot 2: the edge dips 0.0995 at blade slices 7 and 8
+    hold_tool(1); // basic curve, slot 2: the edge dips 0.0995 at blade slices 7 and 8
     engage_at(0);
     cutting_step(0.02f);
     // The tool level is set where the dip touches the blank, so only the dip cuts.
@@ -93,7 +93,7 @@ TEST_F(CuttingTest, ACurvedBladeTouchesWithItsDeepestPointFirst) {
         cutting_step(0.02f);
     const float bottom = wood.wood_profile[256];
     EXPECT_NEAR(wood.wood_profile[249] - bottom, 0.0995f, 1e-3);
-    EXPECT_NEAR(wood.wood_profile[252] - bottom, 0.0995f - 0.0588f, 1e-3);  // edge 3: -0.1 sin(pi/5)
+    EXPECT_NEAR(wood.wood_profile[252] - bottom, 0.0995f - 0.0588f, 1e-3); // edge 3: -0.1 sin(pi/5)
 }
 
 TEST_F(CuttingTest, NoSpinNoCutNoHeatButTheScoreIsRecomputed) {
@@ -125,7 +125,7 @@ TEST_F(CuttingTest, ExplosionThreshold) {
         bool explodes;
     };
     const Case cases[] = {
-        {0.05f, false},  // the float nearest 0.05 lies just above it
+        {0.05f, false}, // the float nearest 0.05 lies just above it
         {std::nextafter(0.05f, 0.0f), true},
         {0.06f, false},
         {0.01f, true},
@@ -167,7 +167,7 @@ TEST_F(CuttingTest, ExplosionThreshold) {
 }
 
 TEST_F(CuttingTest, SandingAFlatStretchRemovesNothing) {
-    hold_tool(4);  // sanding hand
+    hold_tool(4); // sanding hand
     engage_at(0);
     for (int32_t frame = 0; frame < 10; ++frame)
         cutting_step(0.02f);
@@ -181,8 +181,8 @@ TEST_F(CuttingTest, SandingLowersARidgeByAtMostTheCutRate) {
     hold_tool(4);
     for (float& v : wood.wood_profile)
         v = 0.4f;
-    wood.wood_profile[256] = 0.5f;  // a sharp ridge under the hand
-    wood.wood_profile[246] = 0.3f;  // a groove: never raised
+    wood.wood_profile[256] = 0.5f; // a sharp ridge under the hand
+    wood.wood_profile[246] = 0.3f; // a groove: never raised
     engage_at(0);
     cutting_step(0.02f);
     // s * cut rate * dt = 1000 * 0.00003 * 0.02 = 0.0006, well short of the local mean.
@@ -209,7 +209,7 @@ TEST_F(CuttingTest, EveryCutSliceThrowsAChipInALongFrame) {
     engage_at(0);
     cutting_step(0.2f);
     ASSERT_EQ(particles.chip_particles.size(), 15u);
-    EXPECT_TRUE(particles.smoke_particles.empty());  // a cold tool does not smoke
+    EXPECT_TRUE(particles.smoke_particles.empty()); // a cold tool does not smoke
     int32_t slice = 249;
     const float r = 0.5f - 0.2f * 1000 * 0.0001f;
     for (const Particle& p : particles.chip_particles) {
@@ -241,4 +241,4 @@ TEST_F(CuttingTest, AHotToolSmokes) {
     }
 }
 
-}  // namespace
+} // namespace

@@ -1,6 +1,6 @@
-#include <functional>
-
 #include "turning_fixture.h"
+
+#include <functional>
 
 namespace {
 
@@ -8,7 +8,7 @@ namespace {
 // motor, a click on the wood to engage the tool, the release to disengage it, the mouse
 // to move it. Every frame runs the whole play update.
 class LevelPlaythrough : public TurningTest {
-protected:
+  protected:
     static constexpr float dt = 0.02f;
     int32_t frames = 0;
     int32_t coins = 0;
@@ -120,8 +120,7 @@ TEST_F(LevelPlaythrough, LevelOneFromFirstPieceToTheTimeLimit) {
     EXPECT_EQ(progress.money, first + second + third);
     EXPECT_EQ(coins, 1 + (second > 0) + 1);
     // Passing level 1 takes 1000 in total.
-    EXPECT_EQ(first + second + third >= level_table[0].min_score,
-              progress.money >= 1000);
+    EXPECT_EQ(first + second + third >= level_table[0].min_score, progress.money >= 1000);
     // What this run earns, recorded once: the floors of piece 1 without their ramps are a
     // third of the piece; piece 2's lone flat cut in a bead scores nothing; the shoulders
     // of piece 3 earn a little. Not enough to pass the level.
@@ -134,7 +133,7 @@ TEST_F(LevelPlaythrough, BreakingTheOnlyToolEndsTheLevel) {
     // A player who never lets go: the basic flat overheats, flies off for three seconds
     // and breaks; with nothing left the level ends and the piece scores nothing.
     progress.money = 250;
-    play.piece_index = 2;  // the 1.0 blank, thick enough to outlast the chisel
+    play.piece_index = 2; // the 1.0 blank, thick enough to outlast the chisel
     start_piece();
     start_motor();
     point_at(0);
@@ -143,7 +142,7 @@ TEST_F(LevelPlaythrough, BreakingTheOnlyToolEndsTheLevel) {
     ASSERT_TRUE(wait_until([] { return tools.tool_overheated; }));
     EXPECT_FALSE(wood.cutting);
     EXPECT_FALSE(play.piece_exploded);
-    progress.piece_scores[2] = 400;  // whatever it had earned is lost with the tool
+    progress.piece_scores[2] = 400; // whatever it had earned is lost with the tool
     wait_until([] { return false; });
     EXPECT_TRUE(progress.level_over);
     EXPECT_EQ(progress.piece_scores[2], 0);
@@ -153,4 +152,4 @@ TEST_F(LevelPlaythrough, BreakingTheOnlyToolEndsTheLevel) {
     EXPECT_NEAR(progress.time_left, 210 - 12.4f, 1.0f);
 }
 
-}  // namespace
+} // namespace

@@ -3,7 +3,7 @@
 namespace {
 
 class ParticlesTest : public TurningTest {
-protected:
+  protected:
     // A particle spawned and then stopped dead.
     static Particle& still(std::list<Particle>& list) {
         Particle& p = list.back();
@@ -39,7 +39,7 @@ TEST_F(ParticlesTest, AChipFallsWithAMidpointStep) {
     spawn_particle(make_chip(0, 0, 10, 0, 0, 0));
     Particle& p = still(particles.chip_particles);
     update_particles(0.1f);
-    EXPECT_FLOAT_EQ(p.z, 10 - 0.25f);  // (0 - 5 / 2) * 0.1
+    EXPECT_FLOAT_EQ(p.z, 10 - 0.25f); // (0 - 5 / 2) * 0.1
     EXPECT_FLOAT_EQ(p.vz, -5.0f);
     EXPECT_EQ(p.x, 0.0f);
     EXPECT_FLOAT_EQ(p.age, 0.1f);
@@ -71,7 +71,7 @@ TEST_F(ParticlesTest, ExpireOnlyOnceOlderThanTwoSeconds) {
     spawn_particle(make_chip(0, 0, 0, 0, 0, 0));
     spawn_particle(make_smoke(0, 0, 0));
     for (int n = 0; n < 4; ++n)
-        update_particles(0.5f);  // age exactly 2.0
+        update_particles(0.5f); // age exactly 2.0
     EXPECT_EQ(particles.chip_particles.size(), 1u);
     EXPECT_EQ(particles.smoke_particles.size(), 1u);
     update_particles(0.001f);
@@ -82,7 +82,7 @@ TEST_F(ParticlesTest, ExpireOnlyOnceOlderThanTwoSeconds) {
 TEST_F(ParticlesTest, ExpiryKeepsTheOthersInOrder) {
     auto marked = [](float mark) {
         Particle p = make_chip(0, 0, 0, 0, 0, 0);
-        p.a = mark;  // the chip's own alpha is never used: it marks the chip here
+        p.a = mark; // the chip's own alpha is never used: it marks the chip here
         return p;
     };
     spawn_particle(marked(1));
@@ -96,7 +96,7 @@ TEST_F(ParticlesTest, ExpiryKeepsTheOthersInOrder) {
 }
 
 TEST_F(ParticlesTest, ClearEmptiesBothLists) {
-    clear_particles();  // nothing there: nothing happens
+    clear_particles(); // nothing there: nothing happens
     spawn_particle(make_chip(0, 0, 0, 0, 0, 0));
     spawn_particle(make_smoke(0, 0, 0));
     clear_particles();
@@ -104,4 +104,4 @@ TEST_F(ParticlesTest, ClearEmptiesBothLists) {
     EXPECT_TRUE(particles.smoke_particles.empty());
 }
 
-}  // namespace
+} // namespace

@@ -1,11 +1,11 @@
-#include <cmath>
-
 #include "turning_fixture.h"
+
+#include <cmath>
 
 namespace {
 
 class PlayUpdateTest : public TurningTest {
-protected:
+  protected:
     static int shop_visits;
     void SetUp() override {
         TurningTest::SetUp();
@@ -121,7 +121,7 @@ TEST_F(PlayUpdateTest, AStoppedPieceRisesOnceStillAndIsPaidAtTheTop) {
     EXPECT_EQ(play.lift.value, 20.0f);
     EXPECT_FALSE(play.motor_stopped);
     EXPECT_EQ(wood.wood_profile[256], 0.5f);
-    EXPECT_NEAR(wood.target_profile[255], 0.30002f, 1e-4);  // shape 2
+    EXPECT_NEAR(wood.target_profile[255], 0.30002f, 1e-4); // shape 2
 }
 
 TEST_F(PlayUpdateTest, PayingACoinPerTwoHundredPoints) {
@@ -130,8 +130,8 @@ TEST_F(PlayUpdateTest, PayingACoinPerTwoHundredPoints) {
         bool rings;
         int32_t repeats;
     };
-    const Case cases[] = {{0, false, 0}, {1, true, 0}, {199, true, 0}, {200, true, 1},
-                          {999, true, 4}, {1000, true, 5}};
+    const Case cases[] = {{0, false, 0},  {1, true, 0},   {199, true, 0},
+                          {200, true, 1}, {999, true, 4}, {1000, true, 5}};
     int32_t money = 0;
     for (const Case& c : cases) {
         mixer = MixerState{};
@@ -183,11 +183,11 @@ TEST_F(PlayUpdateTest, AnExplodedPieceIsNeverPaid) {
     EXPECT_EQ(count_playing(motor_sound), 0);
     EXPECT_EQ(progress.money, 0);
     play_update(0.02f);
-    EXPECT_NEAR(wood.tool_x, 10, 0.05f);  // following the mouse again
+    EXPECT_NEAR(wood.tool_x, 10, 0.05f); // following the mouse again
 }
 
 TEST_F(PlayUpdateTest, AnExplosionOnTheLastPieceEndsTheLevel) {
-    start_level(5);  // one piece
+    start_level(5); // one piece
     play.piece_exploded = true;
     run_for(3.0f);
     EXPECT_FALSE(progress.level_over);
@@ -223,7 +223,7 @@ TEST_F(PlayUpdateTest, ToolReachRestsOnTheWoodOnlyWhileCutting) {
 
 TEST_F(PlayUpdateTest, ContinuousCuttingOverheatsABasicToolAfterAboutFiveSeconds) {
     start_level(0);
-    play.piece_index = 2;  // the 1.0 blank: room for five seconds of cutting
+    play.piece_index = 2; // the 1.0 blank: room for five seconds of cutting
     start_piece();
     mounted_and_spinning();
     point_at(0);
@@ -250,9 +250,9 @@ TEST_F(PlayUpdateTest, AThrownOffToolDoesNotCoolAndBreaksAfterThreeSeconds) {
     wood.tool_x = 1;
     point_at(-10);
     run_for(3.0f);
-    EXPECT_EQ(tools.tool_heat[0], 5.5f);  // the thrown-off tool keeps its heat
-    EXPECT_EQ(tools.tool_heat[2], 0.0f);  // the others cool, down to 0 and no further
-    EXPECT_EQ(wood.tool_x, 1.0f);         // and it does not follow the mouse
+    EXPECT_EQ(tools.tool_heat[0], 5.5f); // the thrown-off tool keeps its heat
+    EXPECT_EQ(tools.tool_heat[2], 0.0f); // the others cool, down to 0 and no further
+    EXPECT_EQ(wood.tool_x, 1.0f);        // and it does not follow the mouse
     EXPECT_TRUE(tools.tool_overheated);
     EXPECT_EQ(progress.tool_slots[0], &tool_table[0]);
     play_update(0.02f);
@@ -296,7 +296,7 @@ TEST_F(PlayUpdateTest, CuttingAtFullSpinHeatsByOnePerSecondNet) {
 TEST_F(PlayUpdateTest, TheRoomPuffsSmokeAboutOnceASecond) {
     turning_hooks.room_smoke_point = {-100, 50, 40};
     int puffs = 0;
-    for (int frame = 0; frame < 3000; ++frame) {  // one minute
+    for (int frame = 0; frame < 3000; ++frame) { // one minute
         size_t before = particles.smoke_particles.size();
         play_update(0.02f);
         if (particles.smoke_particles.size() > before) {
@@ -328,12 +328,12 @@ TEST_F(PlayUpdateTest, TheOrbitingEyeFollowsTheCameraAngles) {
 }
 
 TEST_F(PlayUpdateTest, DraggingPansAlongTheAxisTowardsTheViewersRight) {
-    play.camera_eye.value = {0, -30, 10};  // in front of the lathe
+    play.camera_eye.value = {0, -30, 10}; // in front of the lathe
     play.pan_velocity = Spring{-50, 0, 0};
     run_for(2);
     EXPECT_LT(play.look_x, -2.0f);
     play.look_x = 0;
-    play.camera_eye.value = {0, 30, 10};  // behind it: the same drag goes the other way
+    play.camera_eye.value = {0, 30, 10}; // behind it: the same drag goes the other way
     play.pan_velocity = Spring{-50, 0, 0};
     controls.camera_yaw = 1.5707964f;
     run_for(0.02f);
@@ -346,8 +346,8 @@ TEST_F(PlayUpdateTest, DraggingPansAlongTheAxisTowardsTheViewersRight) {
 TEST_F(PlayUpdateTest, WalkingStaysInsideTheRoom) {
     play.walking = true;
     play.walker_pos = {100, 80, 0};
-    controls.held_keys[held_w] = true;  // yaw -pi/2: w walks towards +y
-    controls.held_keys[held_d] = true;  // and d towards +x
+    controls.held_keys[held_w] = true; // yaw -pi/2: w walks towards +y
+    controls.held_keys[held_d] = true; // and d towards +x
     run_for(2);
     EXPECT_EQ(play.walker_pos.x, 110.0f);
     EXPECT_EQ(play.walker_pos.y, 90.0f);
@@ -368,7 +368,7 @@ TEST_F(PlayUpdateTest, WalkingBackToTheLatheReturnsToTheOrbit) {
 TEST_F(PlayUpdateTest, WalkingIntoTheDoorOpensTheShop) {
     play.walking = true;
     play.walker_pos = {-200, -100, 0};
-    controls.held_keys[held_a] = true;  // towards -x
+    controls.held_keys[held_a] = true; // towards -x
     run_until([] { return shop_visits > 0; });
     EXPECT_EQ(shop_visits, 1);
     EXPECT_EQ(play.walker_pos.x, -220.0f);
@@ -380,4 +380,4 @@ TEST_F(PlayUpdateTest, WalkingIntoTheDoorOpensTheShop) {
     EXPECT_EQ(play.walker_pos.x, -220.0f);
 }
 
-}  // namespace
+} // namespace

@@ -1,18 +1,19 @@
-#include <gtest/gtest.h>
-
-#include <cmath>
-#include <vector>
-
 #include "turning/profile.h"
 #include "turning/tools.h"
 
+#include <cmath>
+#include <gtest/gtest.h>
+#include <vector>
+
 namespace {
 
-std::vector<float> flat(int32_t count, float radius) { return std::vector<float>(count, radius); }
+std::vector<float> flat(int32_t count, float radius) {
+    return std::vector<float>(count, radius);
+}
 
 struct CarveCase {
     const char* what;
-    std::vector<ProfileSegment> segments;  // carved in order onto a flat 0.5
+    std::vector<ProfileSegment> segments; // carved in order onto a flat 0.5
     int32_t slice;
     float expected;
 };
@@ -25,13 +26,19 @@ TEST(CarveSegment, LowersTheProfileWhereTheShapeLiesBelowIt) {
         {"ramp stops short of its end value", {{ramp, 10, 20, 0.4f, 0.2f}}, 19, 0.22f},
         {"bump starts at its start value", {{sine_bump, 0, 100, 0.4f, 0.1f}}, 0, 0.4f},
         {"bump reaches its end value in the middle", {{sine_bump, 0, 100, 0.4f, 0.1f}}, 50, 0.1f},
-        {"bump returns towards its start value", {{sine_bump, 0, 100, 0.4f, 0.1f}}, 99,
+        {"bump returns towards its start value",
+         {{sine_bump, 0, 100, 0.4f, 0.1f}},
+         99,
          0.4f - 0.3f * static_cast<float>(std::sin(M_PI * 0.99))},
         {"a segment above the profile changes nothing", {{ramp, 0, 100, 0.9f, 0.9f}}, 50, 0.5f},
         {"overlapping segments give the lower: first lower",
-         {{ramp, 0, 100, 0.2f, 0.2f}, {ramp, 0, 100, 0.3f, 0.3f}}, 40, 0.2f},
+         {{ramp, 0, 100, 0.2f, 0.2f}, {ramp, 0, 100, 0.3f, 0.3f}},
+         40,
+         0.2f},
         {"overlapping segments give the lower: second lower",
-         {{ramp, 0, 100, 0.3f, 0.3f}, {ramp, 0, 100, 0.2f, 0.2f}}, 40, 0.2f},
+         {{ramp, 0, 100, 0.3f, 0.3f}, {ramp, 0, 100, 0.2f, 0.2f}},
+         40,
+         0.2f},
         {"first >= last changes nothing", {{ramp, 30, 30, 0.1f, 0.1f}}, 30, 0.5f},
         {"first > last changes nothing", {{sine_bump, 40, 30, 0.1f, 0.1f}}, 35, 0.5f},
         {"an unknown kind is skipped", {{3, 0, 100, 0.1f, 0.1f}}, 50, 0.5f},
@@ -55,8 +62,8 @@ TEST(CarveSegment, NeverWritesPastTheCount) {
 }
 
 TEST(CarveSegments, StopsAtTheTerminatorRow) {
-    const ProfileSegment list[] = {{ramp, 0, 5, 0.1f, 0.1f}, end_of_segments,
-                                   {ramp, 5, 10, 0.1f, 0.1f}};
+    const ProfileSegment list[] = {
+        {ramp, 0, 5, 0.1f, 0.1f}, end_of_segments, {ramp, 5, 10, 0.1f, 0.1f}};
     std::vector<float> profile = flat(10, 0.5f);
     carve_segments(profile.data(), 10, list);
     EXPECT_FLOAT_EQ(profile[4], 0.1f);
@@ -70,19 +77,19 @@ TEST(BladeEdge, EachSlotHasItsShape) {
         for (int32_t i = 0; i < blade_shapes[slot].width; ++i)
             EXPECT_EQ(edge[i], 0.0f) << "slot " << slot << " slice " << i;
     }
-    build_blade_edge(blade_shapes[2], edge);  // the curve
+    build_blade_edge(blade_shapes[2], edge); // the curve
     EXPECT_EQ(edge[0], 0.0f);
     EXPECT_NEAR(edge[7], -0.0995f, 5e-5);
     EXPECT_NEAR(edge[8], -0.0995f, 5e-5);
     EXPECT_GT(edge[14], -0.03f);
 
-    build_blade_edge(blade_shapes[4], edge);  // the sharp blade
+    build_blade_edge(blade_shapes[4], edge); // the sharp blade
     EXPECT_EQ(edge[0], 0.0f);
     EXPECT_NEAR(edge[1], -0.0125f, 1e-6);
     EXPECT_NEAR(edge[8], -0.1f, 1e-6);
     EXPECT_NEAR(edge[14], -0.0143f, 5e-5);
 
-    build_blade_edge(blade_shapes[6], edge);  // the lightsaber
+    build_blade_edge(blade_shapes[6], edge); // the lightsaber
     EXPECT_NEAR(edge[15], -0.2f, 1e-6);
     EXPECT_EQ(edge[0], 0.0f);
 
@@ -117,4 +124,4 @@ TEST(LocalMean, WeighsOnlySlicesOnThePiece) {
     EXPECT_NEAR(local_mean(profile, 200), 200.0f, 1e-4);
 }
 
-}  // namespace
+} // namespace

@@ -1,7 +1,7 @@
+#include "turning_fixture.h"
+
 #include <cmath>
 #include <cstring>
-
-#include "turning_fixture.h"
 
 namespace {
 
@@ -40,7 +40,7 @@ Reference reference_score(const float* w, const float* t, float r, int32_t max_s
 }
 
 class ScoreTest : public TurningTest {
-protected:
+  protected:
     // Mounts piece n of level l.
     static void mount(int32_t level, int32_t piece) {
         progress.current_level = &level_table[level];
@@ -153,8 +153,8 @@ TEST_F(ScoreTest, ReliefWhereTheTargetIsSmoothCosts) {
     const int32_t grooved = score();
     std::memcpy(wood.wood_profile, wood.target_profile, sizeof wood.wood_profile);
     for (int32_t i = 150; i < 160; ++i)
-        wood.wood_profile[i] -= 0.002f;  // the same wood, spread out
+        wood.wood_profile[i] -= 0.002f; // the same wood, spread out
     EXPECT_LT(grooved, score());
 }
 
-}  // namespace
+} // namespace

@@ -1,11 +1,10 @@
-#include <gtest/gtest.h>
-
-#include <cstring>
-#include <numeric>
-#include <string>
-
 #include "turning/progress.h"
 #include "turning/targets.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+#include <numeric>
+#include <string>
 
 namespace {
 
@@ -176,4 +175,4 @@ TEST(LevelTable, PiecesUseTheirShapesAndBlanks) {
     EXPECT_EQ(level_table[1].pieces[2].segments, level_table[0].pieces[1].segments);
 }
 
-}  // namespace
+} // namespace

@@ -3,7 +3,7 @@
 namespace {
 
 class ToolsTest : public TurningTest {
-protected:
+  protected:
     static int tool_changes;
     void SetUp() override {
         TurningTest::SetUp();
@@ -40,7 +40,7 @@ TEST_F(ToolsTest, TheToolTable) {
 TEST_F(ToolsTest, SlotSearches) {
     struct Case {
         const char* what;
-        std::initializer_list<int32_t> rows;  // owned besides Basic flat in slot 0
+        std::initializer_list<int32_t> rows; // owned besides Basic flat in slot 0
         int32_t selected;
         void (*action)();
         int32_t expected;
@@ -83,7 +83,7 @@ TEST_F(ToolsTest, ASuccessfulSelectionDisengagesAndSetsUpTheTool) {
     engage_at(0);
     start_cutting();
     play.tool_reach = Spring{3, 1, 3};
-    select_slot(0);  // the slot already in hand still counts
+    select_slot(0); // the slot already in hand still counts
     EXPECT_FALSE(wood.cutting);
     EXPECT_EQ(count_playing(cutting_sound), 0);
     EXPECT_EQ(tool_changes, 1);
@@ -91,7 +91,7 @@ TEST_F(ToolsTest, ASuccessfulSelectionDisengagesAndSetsUpTheTool) {
     EXPECT_EQ(play.tool_reach.target, 10.0f);
 
     select_slot(2);
-    EXPECT_NEAR(tools.blade_edge[7], -0.0995f, 5e-5);  // the curve's edge is in hand
+    EXPECT_NEAR(tools.blade_edge[7], -0.0995f, 5e-5); // the curve's edge is in hand
 }
 
 TEST_F(ToolsTest, ContactSoundsBySlot) {
@@ -99,8 +99,10 @@ TEST_F(ToolsTest, ContactSoundsBySlot) {
         int32_t row;
         const Sound* sound;
     };
-    const Case cases[] = {{0, &cutting_sound}, {10, &lightsaber_hit_sound},
-                          {4, &sanding_sound}, {11, &cutting_sound}};
+    const Case cases[] = {{0, &cutting_sound},
+                          {10, &lightsaber_hit_sound},
+                          {4, &sanding_sound},
+                          {11, &cutting_sound}};
     for (const Case& c : cases) {
         SetUp();
         hold_tool(c.row);
@@ -122,10 +124,10 @@ TEST_F(ToolsTest, TheLightsaberHumsWhileInHand) {
     select_slot(6);
     ASSERT_EQ(count_playing(lightsaber_always_sound), 1);
     EXPECT_EQ(find_playing(lightsaber_always_sound)->repeats, -1);
-    select_slot(6);  // picked again: still one hum
+    select_slot(6); // picked again: still one hum
     EXPECT_EQ(count_playing(lightsaber_always_sound), 1);
     start_cutting();
-    stop_cutting();  // the hum is not a contact sound
+    stop_cutting(); // the hum is not a contact sound
     EXPECT_EQ(count_playing(lightsaber_always_sound), 1);
     select_slot(0);
     EXPECT_EQ(count_playing(lightsaber_always_sound), 0);
@@ -150,7 +152,7 @@ TEST_F(ToolsTest, BreakingMovesToTheFirstOwnedTool) {
     EXPECT_EQ(tool_changes, 1);
     EXPECT_FALSE(tools.tool_overheated);
     EXPECT_EQ(tools.overheat_timer, 0.0f);
-    EXPECT_EQ(tools.tool_heat[3], 5.5f);  // the empty slot keeps its heat
+    EXPECT_EQ(tools.tool_heat[3], 5.5f); // the empty slot keeps its heat
     EXPECT_FALSE(progress.level_over);
 }
 
@@ -164,7 +166,7 @@ TEST_F(ToolsTest, ACooledToolDoesNotBreak) {
 }
 
 TEST_F(ToolsTest, BreakingTheLastToolEndsTheLevel) {
-    hold_tool(3);  // Strong flat, the only tool
+    hold_tool(3); // Strong flat, the only tool
     progress.piece_scores[0] = 700;
     tools.tool_overheated = true;
     tools.tool_heat[0] = 10.5f;
@@ -172,9 +174,9 @@ TEST_F(ToolsTest, BreakingTheLastToolEndsTheLevel) {
     break_overheated_tool();
     EXPECT_TRUE(progress.level_over);
     EXPECT_EQ(progress.piece_scores[0], 0);
-    EXPECT_EQ(progress.tool_slots[0], &tool_table[0]);  // Basic flat handed back
+    EXPECT_EQ(progress.tool_slots[0], &tool_table[0]); // Basic flat handed back
     EXPECT_EQ(progress.selected_slot, 0);
     EXPECT_EQ(tool_changes, 0);
 }
 
-}  // namespace
+} // namespace

@@ -1,10 +1,5 @@
 #pragma once
 
-#include <gtest/gtest.h>
-
-#include <algorithm>
-#include <cstdlib>
-
 #include "audio/game_sounds.h"
 #include "audio/mixer.h"
 #include "base/matrix.h"
@@ -17,9 +12,13 @@
 #include "turning/tools.h"
 #include "turning/wood.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <gtest/gtest.h>
+
 // A fresh game on the first piece of a level, with every module's state reset.
 class TurningTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         progress = ProgressState{};
         wood = WoodState{};
@@ -78,9 +77,9 @@ protected:
     }
 
     static int count_playing(const Sound& sound) {
-        return static_cast<int>(std::count_if(
-            mixer.playing_sounds.begin(), mixer.playing_sounds.end(),
-            [&](const PlayingSound& p) { return p.sound == &sound; }));
+        return static_cast<int>(
+            std::count_if(mixer.playing_sounds.begin(), mixer.playing_sounds.end(),
+                          [&](const PlayingSound& p) { return p.sound == &sound; }));
     }
     static const PlayingSound* find_playing(const Sound& sound) {
         for (const PlayingSound& p : mixer.playing_sounds)

@@ -124,6 +124,20 @@ TEST_F(PlayUpdateTest, AStoppedPieceRisesOnceStillAndIsPaidAtTheTop) {
     EXPECT_NEAR(wood.target_profile[255], 0.30002f, 1e-4); // shape 2
 }
 
+TEST_F(PlayUpdateTest, RestartingTheMotorAsThePieceRisesLeavesNoHumBehind) {
+    mounted_and_spinning();
+    toggle_motor();
+    run_until([] { return play.lift.target == 20; });
+    // The piece has only just begun to rise: Space still works and starts the motor.
+    ASSERT_LT(play.lift.value, 0.1f);
+    toggle_motor();
+    ASSERT_TRUE(play.motor_on);
+    run_until([] { return play.piece_index == 1; });
+    // The new blank arrives with the motor off, and so silent.
+    EXPECT_FALSE(play.motor_on);
+    EXPECT_EQ(count_playing(motor_sound), 0);
+}
+
 TEST_F(PlayUpdateTest, PayingACoinPerTwoHundredPoints) {
     struct Case {
         int32_t score;

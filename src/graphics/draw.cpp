@@ -1,8 +1,8 @@
 #include "graphics/draw.h"
 
-#include <algorithm>
-
 #include "graphics/gl_scope.h"
+
+#include <algorithm>
 
 DrawState draw_state;
 
@@ -46,7 +46,7 @@ void draw_texture_rectangle(GLuint texture, int width, int height, bool blend) {
     draw_textured_quad(vertices);
 }
 
-}  // namespace
+} // namespace
 
 void draw_textured_array(GLenum mode, const float* vertices, int count) {
     ClientArrays arrays;
@@ -81,7 +81,9 @@ void draw_lit_triangles(const float* vertices, int triangles) {
     draw_lit_array(GL_TRIANGLES, vertices, 3 * triangles);
 }
 
-void draw_textured_quad(const float* vertices) { draw_lit_array(GL_TRIANGLES, vertices, 6); }
+void draw_textured_quad(const float* vertices) {
+    draw_lit_array(GL_TRIANGLES, vertices, 6);
+}
 
 void draw_sprite(const Sprite& sprite) {
     bool blend = sprite.channels == 1 || sprite.channels == 4;

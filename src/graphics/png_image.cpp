@@ -1,14 +1,13 @@
 #include "graphics/png_image.h"
 
-#include <png.h>
+#include "resources/pack.h"
 
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <png.h>
 #include <stdexcept>
-
-#include "resources/pack.h"
 
 namespace {
 
@@ -17,8 +16,8 @@ namespace {
 struct PngSource {
     PackEntry* entry;
     const char* name;
-    bool partial;       // the asset ended before the picture did
-    char message[256];  // why decoding stopped
+    bool partial;      // the asset ended before the picture did
+    char message[256]; // why decoding stopped
 };
 
 // The header facts the decoder needs, read before any buffer is allocated.
@@ -29,7 +28,9 @@ struct PngHeader {
     int color_type;
 };
 
-PngSource* source_of(png_structp png) { return static_cast<PngSource*>(png_get_io_ptr(png)); }
+PngSource* source_of(png_structp png) {
+    return static_cast<PngSource*>(png_get_io_ptr(png));
+}
 
 void store_message(PngSource* source, const char* text) {
     std::snprintf(source->message, sizeof source->message, "%s", text);
@@ -127,7 +128,7 @@ bool read_png_rows(png_structp png, png_infop info, png_bytepp rows, png_size_t 
     throw std::runtime_error(std::string("Damaged PNG ") + source.name + ": " + source.message);
 }
 
-}  // namespace
+} // namespace
 
 void load_image(Image& out, const char* name) {
     PackEntry entry = pack_open(name);
@@ -158,8 +159,8 @@ void load_image(Image& out, const char* name) {
     default:
         throw std::runtime_error(std::string("invalid color type: ") + name);
     }
-    std::printf("  %d x %d x %d\n", static_cast<int>(header.width),
-                static_cast<int>(header.height), channels);
+    std::printf("  %d x %d x %d\n", static_cast<int>(header.width), static_cast<int>(header.height),
+                channels);
 
     Image image;
     image.width = static_cast<int>(header.width);

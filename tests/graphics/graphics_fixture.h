@@ -1,14 +1,13 @@
 #pragma once
 
-#include <gtest/gtest.h>
+#include "graphics/gl.h"
 
 #include <cstdint>
+#include <gtest/gtest.h>
 #include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include "graphics/gl.h"
 
 // A PNG file in memory, written with libpng: `rows` holds the rows exactly as the file
 // stores them (packed samples for depths below 8, big-endian pairs for 16 bits).
@@ -37,9 +36,8 @@ void fix_chunk_crc(std::string& png, const char* type);
 
 // One real SDL window with a GL context for the whole test program (offscreen driver).
 class GlEnvironment : public ::testing::Environment {
-public:
+  public:
     void SetUp() override;
-    void TearDown() override;
 };
 
 struct Rgba {
@@ -54,7 +52,7 @@ constexpr int test_screen_height = 256;
 // Each drawing test starts from a cleared frame with the game's fixed state: a 2-D pixel
 // projection (origin top left, y down), back-face culling on, everything else off.
 class GlTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
 

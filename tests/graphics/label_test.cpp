@@ -1,11 +1,10 @@
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
-#include <algorithm>
-#include <stdexcept>
-
 #include "graphics/label.h"
 #include "graphics_fixture.h"
+
+#include <algorithm>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <stdexcept>
 
 using ::testing::Each;
 
@@ -14,7 +13,7 @@ namespace {
 constexpr const char* font_path = "/usr/share/fonts/truetype/ttf-bitstream-vera/Vera.ttf";
 
 class LabelTest : public GlTest {
-protected:
+  protected:
     void SetUp() override {
         GlTest::SetUp();
         open_ui_font(font_path);
@@ -37,7 +36,7 @@ protected:
     }
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(LabelTest, SidesArePowersOfTwoAroundTheRenderedLines) {
     int w = 0, h = 0;
@@ -82,7 +81,7 @@ TEST_F(LabelTest, LineFeedsMakeLinesOfTheFontsHeight) {
     EXPECT_EQ(texels(trailing), texels(one));
 
     render_label(gap, ui_font, "Ab\n\nAb");
-    EXPECT_EQ(gap.height, 64);  // 3 lines of 14 or 15 pixels
+    EXPECT_EQ(gap.height, 64); // 3 lines of 14 or 15 pixels
     EXPECT_TRUE(rows_lit(gap, 0, a));
     EXPECT_FALSE(rows_lit(gap, a, a + space)) << "the empty line is blank";
     EXPECT_TRUE(rows_lit(gap, a + space, a + space + a)) << "the third line starts below it";

@@ -1,16 +1,15 @@
 // The mixing loop's cost: one 0.1 s buffer (4410 frames) with eight sounds playing over
 // a music source. The budget is 1% of one core: under 1 ms of work per buffer.
-#include <benchmark/benchmark.h>
+#include "audio/mixer.h"
 
+#include <benchmark/benchmark.h>
 #include <cmath>
 #include <vector>
-
-#include "audio/mixer.h"
 
 namespace {
 // Music that is already decoded: a stereo sine, as cheap as a decoded block read.
 class ToneMusic : public MusicSource {
-public:
+  public:
     std::vector<int16_t> frames;
     size_t at = 0;
     ToneMusic() {
@@ -35,7 +34,7 @@ Sound make_sound(int channels, int frames, double step) {
         s.samples.push_back(static_cast<int16_t>(4000 * std::sin(i * step)));
     return s;
 }
-}  // namespace
+} // namespace
 
 static void BM_MixBuffer(benchmark::State& state) {
     mixer = MixerState();

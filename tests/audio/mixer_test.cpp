@@ -1,16 +1,15 @@
-#include <gtest/gtest.h>
-
-#include <stdexcept>
-#include <vector>
-
 #include "audio/game_sounds.h"
 #include "audio/mixer.h"
+
+#include <gtest/gtest.h>
+#include <stdexcept>
+#include <vector>
 
 namespace {
 using Frames = std::vector<std::pair<int, int>>;
 
 class MixerTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { mixer = MixerState(); }
     void TearDown() override { mixer = MixerState(); }
 
@@ -38,7 +37,7 @@ Sound mono_sound(std::vector<int16_t> samples) {
 
 // Music that counts up from `start`, or throws once `fail_at` frames are taken.
 class CountingMusic : public MusicSource {
-public:
+  public:
     int next = 0;
     int fail_at = -1;
     bool open = true;
@@ -53,7 +52,7 @@ public:
         ++next;
     }
 };
-}  // namespace
+} // namespace
 
 TEST_F(MixerTest, IdleGivesExactZeros) {
     EXPECT_EQ(mix(6), mono({0, 0, 0, 0, 0, 0}));
@@ -178,7 +177,7 @@ TEST_F(MixerTest, LazySoundsLoadOnceThroughTheLoader) {
     loads = 0;
     LazySound lazy{"coin.ogg", {}};
     sound_loader = nullptr;
-    EXPECT_TRUE(lazy_sound(lazy).samples.empty());  // nothing to decode with yet
+    EXPECT_TRUE(lazy_sound(lazy).samples.empty()); // nothing to decode with yet
     sound_loader = [](Sound& sound, const char* name) {
         ++loads;
         EXPECT_STREQ(name, "coin.ogg");

@@ -1,8 +1,7 @@
-#include <gtest/gtest.h>
-
-#include <string>
-
 #include "base/format.h"
+
+#include <gtest/gtest.h>
+#include <string>
 
 TEST(FormatString, FormatsLikePrintf) {
     EXPECT_EQ(format_string("%s/.trelk.cfg", "/home/ann"), "/home/ann/.trelk.cfg");

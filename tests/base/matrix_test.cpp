@@ -1,8 +1,7 @@
-#include <gtest/gtest.h>
+#include "base/matrix.h"
 
 #include <cmath>
-
-#include "base/matrix.h"
+#include <gtest/gtest.h>
 
 namespace {
 // Element (row, column) of a column-major matrix.
@@ -14,7 +13,7 @@ void expect_near(const mat4& a, const mat4& b, float tolerance = 1e-5f) {
     for (int i = 0; i < 16; ++i)
         EXPECT_NEAR(a[i], b[i], tolerance) << "element " << i;
 }
-}  // namespace
+} // namespace
 
 TEST(Matrix, PerspectiveFrustumHasTheHalfAngleTangentAsTop) {
     Frustum f = perspective_frustum(50, 4.0f / 3.0f, 0.01f, 1000);
@@ -112,14 +111,14 @@ LatheView view_from(vec3 eye) {
     return {look_at_matrix(eye, {0, 0, 0}, {0, 0, 1}),
             frustum_matrix(perspective_frustum(50, 4.0f / 3.0f, 1, 1000)), 1024, 768};
 }
-}  // namespace
+} // namespace
 
 TEST(MouseToAxis, PicksThePlaneThatFacesTheEye) {
     struct Case {
         const char* what;
         vec3 eye;
-        vec3 pointed;      // a point in the plane that should be used
-        float distance;    // how far from the axis it lies in that plane
+        vec3 pointed;   // a point in the plane that should be used
+        float distance; // how far from the axis it lies in that plane
     };
     const Case cases[] = {
         {"from above: the horizontal plane", {0, -5, 60}, {7, -3, 0}, 3},

@@ -1,12 +1,11 @@
-#include <gtest/gtest.h>
-#include <unistd.h>
+#include "online/sha1.h"
 
 #include <cstdio>
+#include <gtest/gtest.h>
 #include <random>
 #include <string>
+#include <unistd.h>
 #include <vector>
-
-#include "online/sha1.h"
 
 namespace {
 std::string hex(const uint8_t digest[20]) {
@@ -51,7 +50,7 @@ std::string sha1sum(const std::string& data) {
     std::remove(path.c_str());
     return out.substr(0, 40);
 }
-}  // namespace
+} // namespace
 
 TEST(Sha1, StandardMessages) {
     struct Case {
@@ -64,8 +63,7 @@ TEST(Sha1, StandardMessages) {
          "84983e441c3bd26ebaae4aa1f95129e5e54670f1"},
         {std::string(1000000, 'a'), "34aa973cd4c4daa4f61eeb2bdbad27316534016f"},
         {"", "da39a3ee5e6b4b0d3255bfef95601890afd80709"},
-        {"The quick brown fox jumps over the lazy dog",
-         "2fd4e1c67a2d28fced849ee1bb76e7391b93eb12"},
+        {"The quick brown fox jumps over the lazy dog", "2fd4e1c67a2d28fced849ee1bb76e7391b93eb12"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(sha1_hex(c.message), c.digest) << c.message.substr(0, 60);

@@ -1,17 +1,16 @@
-#include <gtest/gtest.h>
-#include <unistd.h>
+#include "resources/pack.h"
 
 #include <cstdio>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <stdexcept>
 #include <string>
+#include <unistd.h>
 #include <vector>
-
-#include "resources/pack.h"
 
 namespace {
 class PackTest : public ::testing::Test {
-protected:
+  protected:
     std::string path = ::testing::TempDir() + "pack_test_" + std::to_string(::getpid()) + ".dat";
 
     void TearDown() override {
@@ -19,9 +18,7 @@ protected:
         std::remove(path.c_str());
     }
 
-    void write(const std::string& bytes) {
-        std::ofstream(path, std::ios::binary) << bytes;
-    }
+    void write(const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
     // A pack whose index is `index` (lines in that order) followed by `data` at `data_offset`.
     void write_pack(const std::string& index, const std::string& data, size_t data_offset) {
@@ -45,7 +42,7 @@ std::vector<std::string> index_names() {
         names.push_back(name);
     return names;
 }
-}  // namespace
+} // namespace
 
 TEST_F(PackTest, ReadsEveryEntryByName) {
     write_pack("a.png 100 3\nroom.obj 103 5\nEND\n", "abcHELLO", 100);
@@ -61,7 +58,9 @@ TEST_F(PackTest, IndexParsingRules) {
         std::vector<std::string> names;
     };
     const Case cases[] = {
-        {"tabs, extra spaces, trailing tokens", "x \t10  1 extra words\n\ty 11 1\nEND\n", {"x", "y"}},
+        {"tabs, extra spaces, trailing tokens",
+         "x \t10  1 extra words\n\ty 11 1\nEND\n",
+         {"x", "y"}},
         {"END with trailing blanks", "x 10 1\nEND   \t\ny 11 1\n", {"x"}},
         {"END with CR LF", "x 10 1\r\nEND\r\ny 11 1\r\n", {"x"}},
         {"END followed by more on its line", "x 10 1\nEND of index y 11 1\nz 12 1\n", {"x"}},
@@ -120,7 +119,7 @@ TEST_F(PackTest, ReadsAreClampedToTheEntry) {
     EXPECT_EQ(pack_read(e, buf, 4), 4u);
     EXPECT_EQ(std::string(buf, 4), "0123");
     EXPECT_EQ(pack_tell(e), 4u);
-    EXPECT_EQ(pack_read(e, buf, 100), 6u);  // only what is left, never the next asset
+    EXPECT_EQ(pack_read(e, buf, 100), 6u); // only what is left, never the next asset
     EXPECT_EQ(std::string(buf, 6), "456789");
     EXPECT_EQ(pack_read(e, buf, 100), 0u);
     EXPECT_EQ(pack_tell(e), 10u);

@@ -1,21 +1,20 @@
-#include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "resources/settings.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <sstream>
 #include <string>
-
-#include "resources/settings.h"
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
 namespace {
 class SettingsTest : public ::testing::Test {
-protected:
+  protected:
     fs::path home;
     std::string saved_home;
     bool had_home = false;
@@ -65,7 +64,7 @@ protected:
         return music_enabled;
     }
 };
-}  // namespace
+} // namespace
 
 TEST_F(SettingsTest, TableHasTheMusicRow) {
     EXPECT_EQ(setting_table[0].value, &music_enabled);
@@ -157,8 +156,8 @@ TEST_F(SettingsTest, SaveIntoAMissingFolderWarns) {
     ::testing::internal::CaptureStderr();
     save_settings();
     std::string err = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(err, "WARNING: Unable to save settings to " + (home / "gone" / ".trelk.cfg").string() +
-                       "\n");
+    EXPECT_EQ(err, "WARNING: Unable to save settings to " +
+                       (home / "gone" / ".trelk.cfg").string() + "\n");
     EXPECT_FALSE(fs::exists(home / "gone"));
 }
 
@@ -188,7 +187,7 @@ int music_stops = 0;
 void count_stop() {
     ++music_stops;
 }
-}  // namespace
+} // namespace
 
 TEST_F(SettingsTest, SwitchingMusicOffStopsItAtOnceAndOnStartsNothing) {
     music_stops = 0;

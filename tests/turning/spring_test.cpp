@@ -1,10 +1,9 @@
-#include <gtest/gtest.h>
+#include "turning/random.h"
+#include "turning/spring.h"
 
 #include <cmath>
 #include <cstdlib>
-
-#include "turning/random.h"
-#include "turning/spring.h"
+#include <gtest/gtest.h>
 
 namespace {
 // One explicit step of length h, written out by hand.
@@ -12,12 +11,12 @@ Spring step(Spring s, float h, float k, float c) {
     float a = k * (s.target - s.value) - c * s.velocity;
     return {s.value + s.velocity * h, s.velocity + a * h, s.target};
 }
-}  // namespace
+} // namespace
 
 TEST(Spring, AdvanceTakesSubStepsOfAtMostTwoHundredths) {
     struct Case {
         float dt;
-        float steps[4];  // the expected sub-steps, zero-padded
+        float steps[4]; // the expected sub-steps, zero-padded
     };
     const Case cases[] = {
         {0.05f, {0.02f, 0.02f, 0.01f}},
@@ -62,7 +61,7 @@ TEST(Spring, CriticallyDampedPairsSettleOnTheTarget) {
             peak = std::max(peak, s.value);
         }
         EXPECT_NEAR(s.value, 74, 0.01) << "k " << p[0];
-        EXPECT_LT(peak, 74 * 1.01f) << "k " << p[0];  // no real overshoot
+        EXPECT_LT(peak, 74 * 1.01f) << "k " << p[0]; // no real overshoot
     }
 }
 

@@ -2,22 +2,21 @@
 // with a music track streaming from the pack and eight sounds playing. The figure to
 // watch is core_share_pct, the share of one core that the callback takes (target: < 2).
 
-#include <benchmark/benchmark.h>
-
-#include <cmath>
-#include <cstdio>
-#include <ctime>
-#include <vector>
-
 #include "audio/mixer.h"
 #include "audio/music.h"
 #include "audio_fixtures.h"
 #include "resources/pack.h"
 
+#include <benchmark/benchmark.h>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <vector>
+
 namespace {
 constexpr uint32_t rate = 44100;
 constexpr uint32_t buffer_frames = 4410;
-constexpr int buffers_per_run = 100;  // 10 s of output
+constexpr int buffers_per_run = 100; // 10 s of output
 
 // Something music-like for the encoder: a few held tones over a little noise.
 std::vector<int16_t> music_signal(uint32_t frames) {
@@ -77,4 +76,4 @@ void BM_audio_callback_10s(benchmark::State& state) {
     pack = PackState{};
 }
 BENCHMARK(BM_audio_callback_10s)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-}  // namespace
+} // namespace

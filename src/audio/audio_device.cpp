@@ -1,20 +1,20 @@
 #include "audio/audio_device.h"
 
-#include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-
 #include "audio/game_sounds.h"
 #include "audio/load_sound.h"
 #include "audio/mixer.h"
 #include "audio/music.h"
 #include "resources/settings.h"
 
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
 AudioDeviceState audio_device;
 
 namespace {
 constexpr int output_rate = 44100;
-constexpr Uint16 buffer_frames = 4410;  // 0.1 s
+constexpr Uint16 buffer_frames = 4410; // 0.1 s
 
 void lock_device() {
     SDL_LockAudioDevice(audio_device.device);
@@ -36,7 +36,7 @@ void stop_music() {
 void warn_no_audio() {
     std::fprintf(stderr, "WARNING: Unable to open audio: %s\n", SDL_GetError());
 }
-}  // namespace
+} // namespace
 
 void init_sound() {
     std::puts("init_sound()");

@@ -4,8 +4,8 @@
 
 // The SDL audio device the mixer plays through.
 struct AudioDeviceState {
-    SDL_AudioDeviceID device = 0;  // 0: no device open
-    bool owns_audio_subsystem = false;  // SDL audio was brought up here
+    SDL_AudioDeviceID device = 0;      // 0: no device open
+    bool owns_audio_subsystem = false; // SDL audio was brought up here
 };
 
 extern AudioDeviceState audio_device;

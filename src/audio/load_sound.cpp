@@ -1,16 +1,16 @@
 #include "audio/load_sound.h"
 
+#include "audio/vorbis_stream.h"
+
 #include <cstdio>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "audio/vorbis_stream.h"
-
 namespace {
-constexpr uint32_t block_samples = 4096;  // one decode step: 8192 bytes
+constexpr uint32_t block_samples = 4096; // one decode step: 8192 bytes
 constexpr long mixer_rate = 44100;
-}  // namespace
+} // namespace
 
 void load_sound(Sound& sound, const char* name) {
     PackEntry entry = pack_open(name);

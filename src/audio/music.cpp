@@ -1,18 +1,18 @@
 #include "audio/music.h"
 
+#include "audio/mixer.h"
+#include "resources/settings.h"
+
 #include <cstdio>
 #include <exception>
 #include <stdexcept>
-
-#include "audio/mixer.h"
-#include "resources/settings.h"
 
 MusicState music_state;
 
 namespace {
 // What the mixer sees of the music.
 class VorbisMusic final : public MusicSource {
-public:
+  public:
     bool music_open() const override { return music_state.track != nullptr; }
     void next_music_frame(int16_t& left, int16_t& right) override {
         ::next_music_frame(left, right);
@@ -41,7 +41,7 @@ std::unique_ptr<MusicTrack> swap_track(std::unique_ptr<MusicTrack> next) {
     music_state.music_buffer_pos = 0;
     return next;
 }
-}  // namespace
+} // namespace
 
 void play_music(const char* name) {
     std::printf("playing: %s\n", name ? name : "(null)");

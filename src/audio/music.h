@@ -1,24 +1,24 @@
 #pragma once
 
+#include "audio/vorbis_stream.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
-
-#include "audio/vorbis_stream.h"
 
 // The one track that streams, with the pack cursor it reads through.
 struct MusicTrack {
     std::string name;
     PackEntry music_entry;
-    VorbisStream music_stream;  // reads through music_entry
+    VorbisStream music_stream; // reads through music_entry
 };
 
 // The music stream. Everything here is guarded by the audio lock.
 struct MusicState {
-    std::unique_ptr<MusicTrack> track;  // null: no track open
-    int16_t music_buffer[4096] = {};    // one decoded block, interleaved stereo
-    uint32_t music_buffer_len = 0;      // valid samples in music_buffer
-    uint32_t music_buffer_pos = 0;      // next sample to hand out
+    std::unique_ptr<MusicTrack> track; // null: no track open
+    int16_t music_buffer[4096] = {};   // one decoded block, interleaved stereo
+    uint32_t music_buffer_len = 0;     // valid samples in music_buffer
+    uint32_t music_buffer_pos = 0;     // next sample to hand out
 };
 
 extern MusicState music_state;

@@ -13,7 +13,7 @@ namespace {
 // storage: the audio thread must not allocate while it decodes.
 thread_local bool pack_error_pending = false;
 thread_local char pack_error_message[256];
-}  // namespace
+} // namespace
 
 size_t pack_read_callback(void* destination, size_t item_size, size_t item_count, void* entry) {
     if (item_size == 0)

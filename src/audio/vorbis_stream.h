@@ -1,8 +1,8 @@
 #pragma once
 
-#include <vorbis/vorbisfile.h>
-
 #include "resources/pack.h"
+
+#include <vorbis/vorbisfile.h>
 
 // The stream callbacks that let vorbisfile read an asset straight out of the pack. The
 // data source is a pointer to the asset's PackEntry.
@@ -21,7 +21,7 @@ void rethrow_pack_error();
 // One open Ogg Vorbis decoder over a pack entry. The entry must outlive the stream.
 // Neither copyable nor movable: the decoder points into itself.
 class VorbisStream {
-public:
+  public:
     VorbisStream() = default;
     ~VorbisStream() { close(); }
     VorbisStream(const VorbisStream&) = delete;
@@ -35,6 +35,6 @@ public:
     bool is_open() const { return file_.datasource != nullptr; }
     OggVorbis_File* get() { return &file_; }
 
-private:
+  private:
     OggVorbis_File file_{};
 };

@@ -1,23 +1,22 @@
 // The audio device end to end: SDL's disk driver runs the real callback in real time and
 // writes the mixed stream to a file, which the tests then read back.
 
-#include <gtest/gtest.h>
-
-#include <chrono>
-#include <cstdlib>
-#include <cstring>
-#include <filesystem>
-#include <functional>
-#include <stdexcept>
-#include <string>
-#include <thread>
-
 #include "audio/audio_device.h"
 #include "audio/mixer.h"
 #include "audio/music.h"
 #include "audio_fixtures.h"
 #include "resources/pack.h"
 #include "resources/settings.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <gtest/gtest.h>
+#include <stdexcept>
+#include <string>
+#include <thread>
 
 namespace {
 constexpr size_t buffer_frames = 4410;
@@ -97,7 +96,7 @@ size_t buffer_end(size_t frame) {
 }
 
 class AudioDeviceTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         setenv("SDL_AUDIODRIVER", "disk", 1);
         setenv("SDL_DISKAUDIOFILE", dir.path("mixed.raw").c_str(), 1);
@@ -245,7 +244,8 @@ TEST_F(AudioDeviceTest, MusicShorterThanABufferLoopsWithinItWithoutAGap) {
     size_t end = buffer_end(out.last_sounding() + 1);
     EXPECT_GE(end - begin, 2 * buffer_frames);
     EXPECT_EQ(out.follows(begin, end - begin, track.samples), end - begin)
-        << "the music breaks off at frame " << begin + out.follows(begin, end - begin, track.samples);
+        << "the music breaks off at frame "
+        << begin + out.follows(begin, end - begin, track.samples);
     EXPECT_GE(out.frames() - end, buffer_frames) << "the music went on after it was stopped";
 }
 
@@ -439,4 +439,4 @@ TEST_F(AudioDeviceTest, WithoutADevicePlayAndStopStillWorkOnTheList) {
     EXPECT_FALSE(music_is_open());
     testing::internal::GetCapturedStdout();
 }
-}  // namespace
+} // namespace

@@ -1,8 +1,6 @@
 #include "audio_fixtures.h"
 
-#include <sys/wait.h>
-#include <unistd.h>
-#include <vorbis/vorbisenc.h>
+#include "resources/pack.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -11,11 +9,13 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
-
-#include "resources/pack.h"
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vorbis/vorbisenc.h>
 
 TempDir::TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "karvelon-audio-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "karvelon-audio-XXXXXX").string();
     if (!mkdtemp(pattern.data()))
         throw std::runtime_error("mkdtemp failed");
     dir_ = pattern;
@@ -45,9 +45,9 @@ void write_file(const std::string& path, const std::string& bytes) {
 void write_pack(const std::string& path,
                 const std::vector<std::pair<std::string, std::string>>& assets) {
     // Fixed-width numbers, so the index length is known before the offsets are.
-    size_t index_size = 4;  // "END\n"
+    size_t index_size = 4; // "END\n"
     for (const auto& [name, bytes] : assets)
-        index_size += name.size() + 23;  // " %010u %010u\n"
+        index_size += name.size() + 23; // " %010u %010u\n"
     std::string index, data;
     for (const auto& [name, bytes] : assets) {
         char line[64];
@@ -180,7 +180,7 @@ uint32_t le32(const std::string& b, size_t at) {
     return uint32_t(uint8_t(b[at])) | uint32_t(uint8_t(b[at + 1])) << 8 |
            uint32_t(uint8_t(b[at + 2])) << 16 | uint32_t(uint8_t(b[at + 3])) << 24;
 }
-}  // namespace
+} // namespace
 
 Pcm oggdec(const std::string& ogg_path, const std::string& scratch_wav) {
     if (run({"oggdec", "--quiet", "-o", scratch_wav, ogg_path}, nullptr) != 0)

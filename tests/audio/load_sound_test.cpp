@@ -1,12 +1,6 @@
 // Whole-file decoding of sound effects from the pack, checked against the reference
 // decoder on the sound files that Debian ships.
 
-#include <gtest/gtest.h>
-
-#include <cstdio>
-#include <stdexcept>
-#include <string>
-
 #include "audio/audio_device.h"
 #include "audio/game_sounds.h"
 #include "audio/load_sound.h"
@@ -14,12 +8,17 @@
 #include "base/format.h"
 #include "resources/pack.h"
 
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <stdexcept>
+#include <string>
+
 namespace {
 const std::string theme_dir = "/usr/share/sounds/freedesktop/stereo/";
 
 struct ThemeSound {
     const char* file;
-    int channels;  // what the file holds, to be sure the table covers mono and stereo
+    int channels; // what the file holds, to be sure the table covers mono and stereo
 };
 
 // Mono and stereo, short and long, and one made at 48000 Hz (decoded as it is).
@@ -40,7 +39,7 @@ std::string expected_lines(const std::string& name, const Pcm& pcm) {
 }
 
 class LoadSoundTest : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override { pack = PackState{}; }
     TempDir dir;
 };
@@ -94,8 +93,8 @@ TEST_F(LoadSoundTest, ShortSoundOfKnownLengthPrintsItsDuration) {
 }
 
 TEST_F(LoadSoundTest, AssetThatIsNotVorbisRaisesAndLeavesTheSoundAlone) {
-    write_pack(dir.path("test.dat"), {{"coin.ogg", "RIFF....WAVEfmt this is no Ogg stream"},
-                                      {"empty.ogg", ""}});
+    write_pack(dir.path("test.dat"),
+               {{"coin.ogg", "RIFF....WAVEfmt this is no Ogg stream"}, {"empty.ogg", ""}});
     for (const char* name : {"coin.ogg", "empty.ogg"}) {
         Sound sound;
         sound.samples = {1, 2, 3};
@@ -158,4 +157,4 @@ TEST_F(LoadSoundTest, LazySoundsDecodeOnceThroughLoadSound) {
         ++loads;
     EXPECT_EQ(loads, 1u);
 }
-}  // namespace
+} // namespace

@@ -118,6 +118,16 @@ class AudioDeviceTest : public ::testing::Test {
         ASSERT_NE(audio_device.device, 0u) << "no disk audio device";
         unpause_audio();
     }
+    // Lets the device write that many more callback buffers (real time: 0.1 s each).
+    void play_for(size_t buffers) {
+        auto written = [this] {
+            std::error_code ignored;
+            return std::filesystem::file_size(dir.path("mixed.raw"), ignored) / 4;
+        };
+        const size_t target = written() + buffers * buffer_frames;
+        ASSERT_TRUE(wait_until([&] { return written() >= target; }, 10000))
+            << "the device stopped writing";
+    }
     // Closes the device (the callback has finished then) and reads what it wrote.
     Stream finish() {
         close_sound();
@@ -168,7 +178,7 @@ TEST_P(SoundPlaysTest, EveryPassFollowsTheLastWithoutAGap) {
     EXPECT_EQ(startup_lines, "init_sound()\n  sound ready, 44100 Hz\n");
     play_sound(sound, c.repeats);
     ASSERT_TRUE(wait_until(no_sound_playing)) << "the sound never finished";
-    sleep_ms(250);
+    play_for(2);
     Stream out = finish();
 
     size_t first = out.first_sounding();
@@ -200,10 +210,10 @@ TEST_P(LoopedSoundTest, PlaysUntilStopped) {
     Sound sound{pcm, 2};
     start();
     play_sound(sound, -1);
-    sleep_ms(450);
+    play_for(4);
     GetParam().stop(sound);
     EXPECT_EQ(sounds_playing(), 0u);
-    sleep_ms(250);
+    play_for(2);
     Stream out = finish();
 
     size_t first = out.first_sounding();
@@ -231,11 +241,11 @@ TEST_F(AudioDeviceTest, MusicShorterThanABufferLoopsWithinItWithoutAGap) {
     start();
     testing::internal::CaptureStdout();
     play_music("short.ogg");
-    sleep_ms(450);
+    play_for(4);
     play_music(nullptr);
     std::string lines = testing::internal::GetCapturedStdout();
     EXPECT_FALSE(music_is_open());
-    sleep_ms(250);
+    play_for(2);
     Stream out = finish();
 
     EXPECT_EQ(lines, "playing: short.ogg\nplaying: (null)\n");
@@ -256,12 +266,12 @@ TEST_F(AudioDeviceTest, StartingThePlayingTrackAgainRestartsIt) {
     start();
     testing::internal::CaptureStdout();
     play_music("level1.ogg");
-    sleep_ms(350);
+    play_for(3);
     play_music("level1.ogg");
-    sleep_ms(350);
+    play_for(3);
     play_music(nullptr);
     testing::internal::GetCapturedStdout();
-    sleep_ms(200);
+    play_for(2);
     Stream out = finish();
 
     ASSERT_NE(out.first_sounding(), none);
@@ -289,7 +299,7 @@ TEST_F(AudioDeviceTest, MusicSwitchedOffOpensNothing) {
     EXPECT_NO_THROW(play_music("missing.ogg"));
     EXPECT_FALSE(music_is_open());
     std::string lines = testing::internal::GetCapturedStdout();
-    sleep_ms(300);
+    play_for(3);
     Stream out = finish();
 
     EXPECT_EQ(lines, "playing: lobby.ogg\nplaying: missing.ogg\n");
@@ -304,14 +314,14 @@ TEST_F(AudioDeviceTest, SwitchingMusicOffStopsTheTrack) {
     start();
     testing::internal::CaptureStdout();
     play_music("lobby.ogg");
-    sleep_ms(300);
+    play_for(3);
     apply_setting(setting_table[0], false);
     EXPECT_FALSE(music_is_open());
     // Switching it on again is silent until the next track starts.
     apply_setting(setting_table[0], true);
     EXPECT_FALSE(music_is_open());
     testing::internal::GetCapturedStdout();
-    sleep_ms(300);
+    play_for(2);
     Stream out = finish();
 
     ASSERT_NE(out.first_sounding(), none);
@@ -328,7 +338,7 @@ TEST_F(AudioDeviceTest, MusicThatIsNotVorbisRaisesAndLeavesTheLockFree) {
     start();
     testing::internal::CaptureStdout();
     play_music("lobby.ogg");
-    sleep_ms(200);
+    play_for(2);
     try {
         play_music("readme.ogg");
         ADD_FAILURE() << "no error";
@@ -340,7 +350,7 @@ TEST_F(AudioDeviceTest, MusicThatIsNotVorbisRaisesAndLeavesTheLockFree) {
     // The callback still runs: a sound played now is mixed and finishes.
     play_sound(sound, 0);
     ASSERT_TRUE(wait_until(no_sound_playing)) << "the callback is stuck";
-    sleep_ms(200);
+    play_for(2);
     Stream out = finish();
 
     size_t last = out.last_sounding();
@@ -389,15 +399,15 @@ TEST_F(AudioDeviceTest, PackReadErrorWhileStreamingIsReportedAndPlayGoesOn) {
     start();
     testing::internal::CaptureStdout();
     play_music("level2.ogg");
-    sleep_ms(150);
+    play_for(2);
     // The pack loses its data under the running track.
     std::filesystem::resize_file(dir.path("test.dat"), 200);
-    sleep_ms(800);
+    play_for(8);
     play_music(nullptr);
     std::string lines = testing::internal::GetCapturedStdout();
     play_sound(sound, 0);
     EXPECT_TRUE(wait_until(no_sound_playing)) << "the callback is stuck";
-    sleep_ms(200);
+    play_for(2);
     Stream out = finish();
 
     EXPECT_NE(lines.find("ERROR in audio fill: Unable to read from pack file\n"), std::string::npos)

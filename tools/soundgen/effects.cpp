@@ -37,6 +37,14 @@ std::vector<float> bursts(size_t frames, double per_second, double decay, double
     return out;
 }
 
+// A few milliseconds of silence before a sudden onset keep the encoder's pre-echo after
+// the first sample, so the sound still starts from silence.
+std::vector<float> with_lead_in(const std::vector<float>& samples) {
+    std::vector<float> out(seconds(0.006), 0.0f);
+    out.insert(out.end(), samples.begin(), samples.end());
+    return out;
+}
+
 Audio mono(std::vector<float> samples, double peak) {
     normalize_peak(samples, peak);
     return Audio{1, std::move(samples)};
@@ -56,7 +64,7 @@ Audio motor_loop() {
     // Three seconds: every frequency below is a multiple of 1/3 Hz, so the hum repeats.
     const size_t frames = seconds(3.0);
     const std::vector<float> noise = noise_table(frames, 101);
-    Svf rumble, bearing, whine;
+    Svf rumble, bearing, whine, hum_filter;
     auto out = circular(frames, [&](size_t i) {
         const double t = static_cast<double>(i) / sample_rate;
         const double wobble = 1.0 + 0.08 * sine(1.0 / 3.0, t) + 0.04 * sine(1.0, t, 1.0);
@@ -65,9 +73,9 @@ Audio motor_loop() {
         static constexpr double harmonics[] = {1.0, 0.7, 0.4, 0.3, 0.16, 0.12, 0.07, 0.05};
         double hum = 0.0;
         for (int k = 0; k < 8; ++k) {
-            hum += harmonics[k] * std::sin((k + 1) * (two_pi * 100.0 * t + drift));
+            hum += harmonics[k] * std::sin((k + 1) * (two_pi * 100.0 * t + drift) + 0.7 * k);
         }
-        hum = std::tanh(1.3 * hum) * wobble * turn;
+        hum = hum_filter.lowpass(std::tanh(0.6 * hum), 2500.0, 0.7) * wobble * turn;
         const double n = noise[i];
         const double low = rumble.lowpass(n, 90.0, 0.7) * 1.2 * turn;
         const double hiss = bearing.bandpass(n, 3200.0, 1.5) * 0.12 * (1.0 + 0.5 * sine(24.0, t));
@@ -102,7 +110,7 @@ Audio cutting_loop() {
         }
         const double air = hiss.highpass(noise[i], 5000.0, 0.7) * 0.25 * pressure;
         const double knock = thump.lowpass(excite, 160.0, 0.9) * 1.5 * (0.5 + grain);
-        const double edge = squeal.bandpass(noise[i], 4300.0, 12.0) * 0.6 * pressure;
+        const double edge = squeal.bandpass(noise[i], 4300.0, 5.0) * 0.2 * pressure;
         return 0.6 * wood + air + knock + edge;
     });
     return mono(std::move(out), decibels(-5.0));
@@ -138,8 +146,8 @@ Audio lightsaber_always_loop() {
         double hum = 0.0;
         for (int k = 1; k <= 12; ++k) {
             const double a = 1.0 / std::pow(k, 1.3);
-            hum += a * std::sin(k * (two_pi * 90.0 * t + swing));
-            hum += 0.6 * a * std::sin(k * (two_pi * 91.0 * t + 0.5 * swing));
+            hum += a * std::sin(k * (two_pi * 90.0 * t + swing) + 0.9 * k);
+            hum += 0.6 * a * std::sin(k * (two_pi * 91.0 * t + 0.5 * swing) + 2.1 * k);
         }
         const double swell = 1.0 + 0.12 * sine(1.0 / 3.0, t, 0.5) + 0.05 * sine(4.0 / 3.0, t);
         const double body = tone.lowpass(hum, 1400.0, 0.8);
@@ -162,7 +170,7 @@ Audio lightsaber_hit_loop() {
         const double turn = 0.75 + 0.25 * sine(16.5, t);
         double hum = 0.0;
         for (int k = 1; k <= 8; ++k) {
-            hum += std::sin(k * two_pi * 120.0 * t + 0.3 * sine(2.5, t)) / k;
+            hum += std::sin(k * two_pi * 120.0 * t + 0.3 * sine(2.5, t) + 1.3 * k) / k;
         }
         const double growl = std::tanh(3.5 * body.lowpass(hum, 2500.0, 1.5) * turn);
         const double burn = hiss.bandpass(noise[i], 5200.0, 1.2) * 0.6 * turn;
@@ -179,10 +187,10 @@ Audio overheated_sound() {
     Rng rng(606);
     Svf sizzle;
     // The hiss of a scorching-hot blade, dying away.
-    for (size_t i = 0; i < seconds(1.3); ++i) {
+    for (size_t i = 0; i < frames; ++i) {
         const double t = static_cast<double>(i) / sample_rate;
         const double fc = 2600.0 + 4000.0 * std::exp(-t / 0.35);
-        const double env = std::min(1.0, t / 0.01) * std::exp(-t / 0.4);
+        const double env = std::min(1.0, t / 0.01) * std::exp(-t / 0.35);
         const double crackle = rng.uniform() < 0.004 ? rng.bipolar() * 4.0 : 0.0;
         out[i] += static_cast<float>(0.5 * env * sizzle.bandpass(rng.bipolar() + crackle, fc, 2.0));
     }
@@ -219,12 +227,12 @@ Audio explosion_sound() {
         // The thump: a falling sine, driven into saturation.
         const double f = 28.0 + 50.0 * std::exp(-t / 0.25);
         phase += two_pi * f / sample_rate;
-        const double boom = std::tanh(2.5 * std::sin(phase) * std::exp(-t / 0.55));
-        const double cutoff = 120.0 + 2400.0 * std::exp(-t / 0.18);
-        const double roll = std::min(1.0, t / 0.004) * std::exp(-t / 0.7);
+        const double boom = std::tanh(2.5 * std::sin(phase) * std::exp(-t / 0.4));
+        const double cutoff = 150.0 + 2400.0 * std::exp(-t / 0.15);
+        const double roll = std::min(1.0, t / 0.004) * std::exp(-t / 0.9);
         for (int side = 0; side < 2; ++side) {
             const double n = rng.bipolar();
-            const double body = rumble[side].lowpass(n, cutoff, 0.8) * roll * 1.8;
+            const double body = rumble[side].lowpass(n, cutoff, 0.8) * roll * 3.0;
             const double snap = crack[side].highpass(n, 1500.0, 0.7) * std::exp(-t / 0.03);
             out.samples[2 * i + side] = static_cast<float>(0.8 * boom + body + snap);
         }
@@ -244,15 +252,24 @@ Audio explosion_sound() {
             out.samples[2 * (start + i) + 1] += static_cast<float>(v * (1.0 + pan) * 0.5);
         }
     }
+    normalize_peak(out, 1.0);
+    std::vector<float> channels[2];
     for (int side = 0; side < 2; ++side) {
-        std::vector<float> channel(frames);
+        std::vector<float>& channel = channels[side];
+        channel.resize(frames);
         for (size_t i = 0; i < frames; ++i) {
             channel[i] = out.samples[2 * i + side];
         }
-        fade_edges(channel, 0.001, 0.6);
-        for (size_t i = 0; i < frames; ++i) {
-            out.samples[2 * i + side] = channel[i];
+        fade_edges(channel, 0.002, 0.6);
+        for (float& s : channel) {
+            s = static_cast<float>(std::tanh(1.8 * s));  // driven: a fuller, meatier blast
         }
+        channel = with_lead_in(channel);
+    }
+    out.samples.assign(channels[0].size() * 2, 0.0f);
+    for (size_t i = 0; i < channels[0].size(); ++i) {
+        out.samples[2 * i] = channels[0][i];
+        out.samples[2 * i + 1] = channels[1][i];
     }
     normalize_peak(out, one_shot_peak);
     return out;
@@ -289,8 +306,8 @@ Audio buy_sound() {
             out[start + i] += static_cast<float>(s.level * 0.5 * std::min(1.0, t / 0.001) * v);
         }
     }
-    fade_edges(out, 0.001, 0.25);
-    return mono(std::move(out), one_shot_peak);
+    fade_edges(out, 0.002, 0.25);
+    return mono(with_lead_in(out), one_shot_peak);
 }
 
 Audio coin_sound() {

@@ -81,11 +81,11 @@ Mono plucked_string(double frequency, double velocity, uint64_t seed) {
     std::vector<double> line(length + 2);
     OnePole soften;
     for (double& s : line) {
-        s = soften.next(rng.bipolar(), 3000.0 + 4000.0 * velocity);
+        s = soften.next(rng.bipolar(), 1200.0 + 1500.0 * velocity);
     }
     size_t pos = 0;
     double previous = 0.0;
-    const double damping = 0.996;
+    const double damping = 0.993;
     for (size_t i = 0; i < out.size(); ++i) {
         const double current = line[pos];
         const double next = line[(pos + 1) % line.size()];

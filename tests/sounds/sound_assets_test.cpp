@@ -51,7 +51,9 @@ constexpr Expected expected_sounds[] = {
 };
 static_assert(std::size(expected_sounds) == 15);
 
-void PrintTo(const Expected& e, std::ostream* out) { *out << e.name; }
+void PrintTo(const Expected& e, std::ostream* out) {
+    *out << e.name;
+}
 
 struct Decoded {
     long rate = 0;
@@ -92,7 +94,9 @@ Decoded decode(const fs::path& path) {
     return d;
 }
 
-fs::path staged(const char* name) { return fs::path(KARVELON_ASSET_STAGING) / name; }
+fs::path staged(const char* name) {
+    return fs::path(KARVELON_ASSET_STAGING) / name;
+}
 
 std::string bytes_of(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -208,4 +212,4 @@ TEST(SoundGenerator, TwoRunsGiveIdenticalFiles) {
     fs::remove_all(dir);
 }
 
-}  // namespace
+} // namespace

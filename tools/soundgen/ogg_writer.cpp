@@ -44,10 +44,10 @@ void write_page(std::FILE* file, const ogg_page& page, const std::string& path) 
     }
 }
 
-}  // namespace
+} // namespace
 
-void write_ogg_vorbis(const std::string& path, const Audio& audio, float quality,
-                      int serial_number, const std::string& title) {
+void write_ogg_vorbis(const std::string& path, const Audio& audio, float quality, int serial_number,
+                      const std::string& title) {
     const std::string temporary = path + ".tmp";
     std::unique_ptr<std::FILE, FileCloser> file(std::fopen(temporary.c_str(), "wb"));
     if (!file) {
@@ -112,4 +112,4 @@ void write_ogg_vorbis(const std::string& path, const Audio& audio, float quality
     }
 }
 
-}  // namespace soundgen
+} // namespace soundgen

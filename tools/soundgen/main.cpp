@@ -5,9 +5,11 @@
 #include "music.h"
 #include "ogg_writer.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <iterator>
 #include <string>
 
 namespace {

@@ -36,7 +36,10 @@ void play_drum(Song& song, const std::string& pattern, int bar, int bars, const 
     for (const Hit& h : parse_pattern(pattern, bar, bars)) {
         const uint64_t seed =
             static_cast<uint64_t>(h.step) * 7919u + static_cast<uint64_t>(pan * 100 + 500);
-        song.place(h.step, drum(hit_velocity(h.symbol), seed), gain, pan, send);
+        // A drummer never hits twice exactly alike.
+        Rng feel(seed);
+        const double velocity = hit_velocity(h.symbol) * (0.92 + 0.16 * feel.uniform());
+        song.place(h.step, drum(velocity, seed), gain, pan, send);
     }
 }
 

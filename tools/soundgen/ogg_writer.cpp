@@ -1,5 +1,6 @@
 #include "ogg_writer.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <stdexcept>

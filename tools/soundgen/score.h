@@ -6,7 +6,6 @@
 #include "dsp.h"
 #include "instruments.h"
 
-#include <functional>
 #include <string>
 #include <vector>
 

@@ -212,4 +212,13 @@ TEST(SoundGenerator, TwoRunsGiveIdenticalFiles) {
     fs::remove_all(dir);
 }
 
+TEST(SoundGenerator, FailsLoudlyWhenItCannotWrite) {
+    // A build must stop rather than pack a missing sound.
+    const fs::path missing = fs::temp_directory_path() / "karvelon-no-such-dir" / "deeper";
+    const std::string command = std::string("\"") + KARVELON_SOUNDGEN + "\" \"" + missing.string() +
+                                "\" coin.ogg > /dev/null 2>&1";
+    EXPECT_NE(std::system(command.c_str()), 0);
+    EXPECT_FALSE(fs::exists(missing / "coin.ogg"));
+}
+
 } // namespace

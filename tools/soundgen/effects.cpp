@@ -115,7 +115,7 @@ Audio cutting_loop() {
         const double edge = squeal.bandpass(noise[i], 4300.0, 5.0) * 0.2 * pressure;
         return 0.6 * wood + air + knock + edge;
     });
-    return mono(std::move(out), decibels(-5.0));
+    return mono(std::move(out), decibels(-7.0));
 }
 
 Audio sanding_loop() {
@@ -134,7 +134,7 @@ Audio sanding_loop() {
         const double grains = grit_filter.highpass(grit[i], 2500.0, 0.8) * 0.9;
         return (shaped + body + grains * stroke) * stroke * turn;
     });
-    return mono(std::move(out), decibels(-6.0));
+    return mono(std::move(out), decibels(-7.0));
 }
 
 Audio lightsaber_always_loop() {
@@ -181,7 +181,7 @@ Audio lightsaber_hit_loop() {
         const double snap = pop_filter.bandpass(pops[i], 1200.0, 1.5) * 1.5;
         return 0.45 * growl + burn + crackle + snap;
     });
-    return mono(std::move(out), decibels(-5.0));
+    return mono(std::move(out), decibels(-6.0));
 }
 
 Audio overheated_sound() {

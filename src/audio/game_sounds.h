@@ -3,11 +3,11 @@
 #include "audio/mixer.h"
 
 // The sounds loaded at start-up, kept for the whole run.
-extern Sound motor_sound;              // "motor.ogg"
-extern Sound cutting_sound;            // "cutting.ogg"
-extern Sound lightsaber_hit_sound;     // "lightsaberhit.ogg"
-extern Sound lightsaber_always_sound;  // "lightsaberalways.ogg"
-extern Sound sanding_sound;            // "sanding.ogg"
+extern Sound motor_sound;             // "motor.ogg"
+extern Sound cutting_sound;           // "cutting.ogg"
+extern Sound lightsaber_hit_sound;    // "lightsaberhit.ogg"
+extern Sound lightsaber_always_sound; // "lightsaberalways.ogg"
+extern Sound sanding_sound;           // "sanding.ogg"
 
 // A sound decoded the first time it is played, exactly once in the run.
 struct LazySound {
@@ -16,12 +16,12 @@ struct LazySound {
     bool loaded = false;
 };
 
-extern LazySound overheated_sound;  // "overheated.ogg"
-extern LazySound coin_sound;        // "coin.ogg"
-extern LazySound explosion_sound;   // "explosion.ogg"
-extern LazySound buy_sound;         // "buy.ogg"
-extern LazySound awwyeah_sound;     // "awwyeah.ogg"
-extern LazySound hayjoo_sound;      // "hayjoo.ogg"
+extern LazySound overheated_sound; // "overheated.ogg"
+extern LazySound coin_sound;       // "coin.ogg"
+extern LazySound explosion_sound;  // "explosion.ogg"
+extern LazySound buy_sound;        // "buy.ogg"
+extern LazySound awwyeah_sound;    // "awwyeah.ogg"
+extern LazySound hayjoo_sound;     // "hayjoo.ogg"
 
 // Decodes a sound from the pack by name; installed by the decoding side. Without it a
 // lazy sound stays empty, and an empty sound ends the moment it is played.

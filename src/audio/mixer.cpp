@@ -51,7 +51,8 @@ void mix_audio(int16_t* stream, uint32_t frames) {
                     continue;
                 }
                 int32_t a = s.samples[it->position];
-                int32_t b = (s.channels == 2 && it->position + 1 < count) ? s.samples[it->position + 1] : a;
+                int32_t b =
+                    (s.channels == 2 && it->position + 1 < count) ? s.samples[it->position + 1] : a;
                 left += a;
                 right += b;
                 it->position += s.channels == 2 ? 2 : 1;

@@ -7,20 +7,20 @@
 // A whole decoded sound: 16-bit samples interleaved by channel.
 struct Sound {
     std::vector<int16_t> samples;
-    int32_t channels = 0;  // 1 or 2; 0 while nothing is decoded
+    int32_t channels = 0; // 1 or 2; 0 while nothing is decoded
 };
 
 // One playing instance of a sound.
 struct PlayingSound {
-    const Sound* sound;  // not owned
-    uint32_t position;   // next sample to mix (in samples, not frames)
-    int32_t repeats;     // further passes: 0 = last one, -1 = for ever
+    const Sound* sound; // not owned
+    uint32_t position;  // next sample to mix (in samples, not frames)
+    int32_t repeats;    // further passes: 0 = last one, -1 = for ever
 };
 
 // Where the music comes from. The mixer pulls one stereo frame per output frame while
 // the stream is open; the Ogg Vorbis side implements it.
 class MusicSource {
-public:
+  public:
     virtual ~MusicSource() = default;
     virtual bool music_open() const = 0;
     // Fills the next frame; may decode more music first, and may throw.
@@ -45,7 +45,7 @@ extern MixerState mixer;
 
 // Holds the audio lock for its lifetime.
 class AudioLockGuard {
-public:
+  public:
     AudioLockGuard() {
         if (mixer.audio_lock.lock)
             mixer.audio_lock.lock();

@@ -1,16 +1,16 @@
 #pragma once
 
+#include "base/vec3.h"
+
 #include <array>
 #include <cstdint>
-
-#include "base/vec3.h"
 
 // 4 x 4 matrix of floats in column-major order, as the GL matrix calls take them:
 // element (row r, column c) is m[c * 4 + r].
 using mat4 = std::array<float, 16>;
 
 mat4 identity_matrix();
-mat4 multiply(const mat4& a, const mat4& b);  // a x b
+mat4 multiply(const mat4& a, const mat4& b); // a x b
 mat4 translation_matrix(const vec3& t);
 
 // The six planes of a perspective frustum, as glFrustum takes them.
@@ -31,8 +31,8 @@ mat4 look_at_rotation(const vec3& eye, const vec3& centre, const vec3& up);
 // Window coordinates back to object coordinates. Returns 1 and writes the outputs on
 // success; 0 for a singular projection x modelview or a point at infinity, outputs untouched.
 int32_t unproject(float winx, float winy, float winz, const float modelview[16],
-                  const float projection[16], const int32_t viewport[4], float* objx,
-                  float* objy, float* objz);
+                  const float projection[16], const int32_t viewport[4], float* objx, float* objy,
+                  float* objz);
 
 // The two matrices of the last drawn lathe view and the window size they were drawn at.
 struct LatheView {

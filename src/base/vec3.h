@@ -16,8 +16,12 @@ struct vec3 {
     constexpr bool operator==(const vec3&) const = default;
 };
 
-constexpr float dot(const vec3& a, const vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-inline float length(const vec3& v) { return std::sqrt(dot(v, v)); }
+constexpr float dot(const vec3& a, const vec3& b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+inline float length(const vec3& v) {
+    return std::sqrt(dot(v, v));
+}
 
 // a x b
 constexpr vec3 cross(const vec3& a, const vec3& b) {

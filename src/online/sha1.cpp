@@ -44,7 +44,7 @@ void compress(uint32_t state[5], const uint8_t block[64]) {
     state[3] += d;
     state[4] += e;
 }
-}  // namespace
+} // namespace
 
 void sha1_init(Sha1Context& context) {
     context.count[0] = context.count[1] = 0;

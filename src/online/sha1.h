@@ -6,7 +6,7 @@
 
 // SHA-1 message digest (FIPS 180-1), fed in pieces of any length.
 struct Sha1Context {
-    uint32_t count[2];  // bytes hashed so far: low, high
+    uint32_t count[2]; // bytes hashed so far: low, high
     uint32_t state[5];
     uint8_t block[64];
 };

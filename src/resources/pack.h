@@ -9,9 +9,9 @@
 
 // A read cursor over one asset. Owns nothing; copy freely.
 struct PackEntry {
-    uint32_t offset = 0;    // where the asset starts in the pack file
-    uint32_t position = 0;  // read position inside the asset, 0..size
-    uint32_t size = 0;      // the asset's length
+    uint32_t offset = 0;   // where the asset starts in the pack file
+    uint32_t position = 0; // read position inside the asset, 0..size
+    uint32_t size = 0;     // the asset's length
 };
 
 struct PackLocation {

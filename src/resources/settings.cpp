@@ -1,13 +1,12 @@
 #include "resources/settings.h"
 
-#include <unistd.h>
+#include "base/format.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-
-#include "base/format.h"
+#include <unistd.h>
 
 bool music_enabled = true;
 
@@ -54,7 +53,7 @@ void apply_line(const std::string& line) {
         return;
     }
 }
-}  // namespace
+} // namespace
 
 std::string settings_path() {
     const char* home = std::getenv("HOME");
@@ -67,8 +66,7 @@ void load_settings() {
     std::puts("load_settings()");
     std::string path = settings_path();
     if (path.empty()) {
-        std::fputs("WARNING: HOME is not set - default settings are used and not saved\n",
-                   stderr);
+        std::fputs("WARNING: HOME is not set - default settings are used and not saved\n", stderr);
         return;
     }
     std::printf("  settings file: %s\n", path.c_str());
@@ -99,7 +97,8 @@ void save_settings() {
     if (File file{std::fopen(temporary.c_str(), "wb")}) {
         ok = true;
         for (const SettingSpec* row = setting_table; row->value; ++row)
-            ok = ok && std::fprintf(file.get(), "%s %s\n", row->key, *row->value ? "yes" : "no") > 0;
+            ok =
+                ok && std::fprintf(file.get(), "%s %s\n", row->key, *row->value ? "yes" : "no") > 0;
         ok = std::fflush(file.get()) == 0 && ok;
         ok = std::fclose(file.release()) == 0 && ok;
     }

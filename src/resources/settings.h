@@ -4,9 +4,9 @@
 
 // One boolean setting that outlives a run.
 struct SettingSpec {
-    bool* value;        // the flag; a null pointer ends the table
-    const char* key;    // the word in the settings file
-    const char* label;  // the text on the settings screen
+    bool* value;       // the flag; a null pointer ends the table
+    const char* key;   // the word in the settings file
+    const char* label; // the text on the settings screen
 };
 
 // Whether music plays (default on).

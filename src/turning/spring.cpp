@@ -16,7 +16,7 @@ template <typename Step> void sub_steps(float dt, Step take) {
     }
     take(remaining);
 }
-}  // namespace
+} // namespace
 
 void Spring::advance(float dt, float k, float c) {
     sub_steps(dt, [&](float h) { step(value, velocity, target, h, k, c); });

@@ -1,0 +1,182 @@
+#include "resources/pack.h"
+
+#include <cstdio>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <stdexcept>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+class PackTest : public ::testing::Test {
+  protected:
+    std::string path = ::testing::TempDir() + "pack_test_" + std::to_string(::getpid()) + ".dat";
+
+    void TearDown() override {
+        pack = PackState();
+        std::remove(path.c_str());
+    }
+
+    void write(const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+
+    // A pack whose index is `index` (lines in that order) followed by `data` at `data_offset`.
+    void write_pack(const std::string& index, const std::string& data, size_t data_offset) {
+        std::string bytes = index;
+        ASSERT_LE(bytes.size(), data_offset);
+        bytes.resize(data_offset, '\0');
+        write(bytes + data);
+    }
+
+    std::string read_all(const std::string& name) {
+        PackEntry e = pack_open(name);
+        std::string out(e.size, '\0');
+        EXPECT_EQ(pack_read(e, out.data(), e.size), e.size);
+        return out;
+    }
+};
+
+std::vector<std::string> index_names() {
+    std::vector<std::string> names;
+    for (const auto& [name, location] : pack.pack_index)
+        names.push_back(name);
+    return names;
+}
+} // namespace
+
+TEST_F(PackTest, ReadsEveryEntryByName) {
+    write_pack("a.png 100 3\nroom.obj 103 5\nEND\n", "abcHELLO", 100);
+    load_pack_index(path);
+    EXPECT_EQ(read_all("a.png"), "abc");
+    EXPECT_EQ(read_all("room.obj"), "HELLO");
+}
+
+TEST_F(PackTest, IndexParsingRules) {
+    struct Case {
+        const char* what;
+        std::string index;
+        std::vector<std::string> names;
+    };
+    const Case cases[] = {
+        {"tabs, extra spaces, trailing tokens",
+         "x \t10  1 extra words\n\ty 11 1\nEND\n",
+         {"x", "y"}},
+        {"END with trailing blanks", "x 10 1\nEND   \t\ny 11 1\n", {"x"}},
+        {"END with CR LF", "x 10 1\r\nEND\r\ny 11 1\r\n", {"x"}},
+        {"END followed by more on its line", "x 10 1\nEND of index y 11 1\nz 12 1\n", {"x"}},
+        {"a longer word that begins with END is a name", "ENDING 10 1\nEND\n", {"ENDING"}},
+        {"no END: complete lines before the end load", "x 10 1\ny 11 1\nz 12", {"x", "y"}},
+        {"blank and short lines are skipped", "\nx 10 1\nlonely\n  \ny 11 1\nEND\n", {"x", "y"}},
+        {"empty file", "", {}},
+    };
+    for (const Case& c : cases) {
+        write(c.index);
+        load_pack_index(path);
+        EXPECT_EQ(index_names(), c.names) << c.what;
+    }
+}
+
+TEST_F(PackTest, FirstLineForANameWins) {
+    write_pack("twice 200 2\ntwice 202 3\nEND\n", "ABxyz", 200);
+    load_pack_index(path);
+    EXPECT_EQ(read_all("twice"), "AB");
+}
+
+TEST_F(PackTest, LinesLongerThanOneReadChunk) {
+    // Names and lines far longer than the 256-byte chunks the index is read in.
+    std::string long_name(700, 'n');
+    std::string index = "first 4000 1\n" + long_name + " 4001 2" + std::string(300, ' ') +
+                        "trailing\nlast 4003 1\nEND\n";
+    write_pack(index, "FLOL", 4000);
+    load_pack_index(path);
+    EXPECT_EQ(read_all("first"), "F");
+    EXPECT_EQ(read_all(long_name), "LO");
+    EXPECT_EQ(read_all("last"), "L");
+}
+
+TEST_F(PackTest, MissingPackAndMissingName) {
+    try {
+        load_pack_index(path + ".absent");
+        FAIL() << "no error";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()), "Unable to open: " + path + ".absent");
+    }
+    write("x 10 1\nEND\n");
+    load_pack_index(path);
+    try {
+        pack_open("wood.png");
+        FAIL() << "no error";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "Unable to find wood.png");
+    }
+}
+
+TEST_F(PackTest, ReadsAreClampedToTheEntry) {
+    write_pack("e 100 10\nEND\n", "0123456789after", 100);
+    load_pack_index(path);
+    PackEntry e = pack_open("e");
+    char buf[32] = {};
+    EXPECT_EQ(pack_read(e, buf, 4), 4u);
+    EXPECT_EQ(std::string(buf, 4), "0123");
+    EXPECT_EQ(pack_tell(e), 4u);
+    EXPECT_EQ(pack_read(e, buf, 100), 6u); // only what is left, never the next asset
+    EXPECT_EQ(std::string(buf, 6), "456789");
+    EXPECT_EQ(pack_read(e, buf, 100), 0u);
+    EXPECT_EQ(pack_tell(e), 10u);
+}
+
+TEST_F(PackTest, SeeksAreClampedToTheSize) {
+    write_pack("e 100 10\nEND\n", "0123456789", 100);
+    load_pack_index(path);
+    PackEntry e = pack_open("e");
+    pack_seek(e, 7);
+    char buf[4];
+    EXPECT_EQ(pack_read(e, buf, 4), 3u);
+    EXPECT_EQ(std::string(buf, 3), "789");
+    pack_seek(e, 1000);
+    EXPECT_EQ(pack_tell(e), 10u);
+    EXPECT_EQ(pack_read(e, buf, 4), 0u);
+    pack_seek(e, 0);
+    EXPECT_EQ(pack_read(e, buf, 2), 2u);
+    EXPECT_EQ(std::string(buf, 2), "01");
+}
+
+TEST_F(PackTest, TwoEntriesReadAlternately) {
+    write_pack("a 100 6\nb 106 6\nEND\n", "aaaAAAbbbBBB", 100);
+    load_pack_index(path);
+    PackEntry a = pack_open("a"), b = pack_open("b");
+    std::string got;
+    char buf[3];
+    for (int i = 0; i < 2; ++i) {
+        pack_read(a, buf, 3);
+        got.append(buf, 3);
+        pack_read(b, buf, 3);
+        got.append(buf, 3);
+    }
+    EXPECT_EQ(got, "aaabbbAAABBB");
+}
+
+TEST_F(PackTest, EntryReachingPastTheFileFailsToRead) {
+    write_pack("short 100 50\nbeyond 4000000000 10\nEND\n", "only twenty bytes...", 100);
+    load_pack_index(path);
+    for (const char* name : {"short", "beyond"}) {
+        PackEntry e = pack_open(name);
+        char buf[64];
+        try {
+            pack_read(e, buf, sizeof buf);
+            FAIL() << name << ": no error";
+        } catch (const std::runtime_error& err) {
+            EXPECT_STREQ(err.what(), "Unable to read from pack file") << name;
+        }
+    }
+}
+
+TEST_F(PackTest, OffsetAndSizeWrappingPast4GiBFailsInsteadOfReadingTheStart) {
+    // offset + size overflows 32 bits; the read must not wrap around to byte 0.
+    write_pack("wrap 4294967290 100\nEND\n", "data", 100);
+    load_pack_index(path);
+    PackEntry e = pack_open("wrap");
+    pack_seek(e, 50);
+    char buf[8];
+    EXPECT_THROW(pack_read(e, buf, sizeof buf), std::runtime_error);
+}

@@ -1,0 +1,201 @@
+#include "resources/settings.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+class SettingsTest : public ::testing::Test {
+  protected:
+    fs::path home;
+    std::string saved_home;
+    bool had_home = false;
+
+    void SetUp() override {
+        if (const char* h = std::getenv("HOME")) {
+            had_home = true;
+            saved_home = h;
+        }
+        home = fs::path(::testing::TempDir()) / ("settings_home_" + std::to_string(::getpid()));
+        fs::remove_all(home);
+        fs::create_directories(home);
+        ::setenv("HOME", home.c_str(), 1);
+        music_enabled = true;
+        stop_music_hook = nullptr;
+    }
+
+    void TearDown() override {
+        if (had_home)
+            ::setenv("HOME", saved_home.c_str(), 1);
+        else
+            ::unsetenv("HOME");
+        fs::permissions(home, fs::perms::owner_all);
+        fs::remove_all(home);
+        music_enabled = true;
+        stop_music_hook = nullptr;
+    }
+
+    fs::path file() const { return home / ".trelk.cfg"; }
+
+    void write(const std::string& text) { std::ofstream(file(), std::ios::binary) << text; }
+
+    std::string read() const {
+        std::ifstream in(file(), std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+
+    // Loads with music starting at `before`; returns the music flag afterwards.
+    bool load_from(const std::string& text, bool before) {
+        write(text);
+        music_enabled = before;
+        ::testing::internal::CaptureStdout();
+        load_settings();
+        ::testing::internal::GetCapturedStdout();
+        return music_enabled;
+    }
+};
+} // namespace
+
+TEST_F(SettingsTest, TableHasTheMusicRow) {
+    EXPECT_EQ(setting_table[0].value, &music_enabled);
+    EXPECT_STREQ(setting_table[0].key, "music");
+    EXPECT_STREQ(setting_table[0].label, "Music enabled");
+    EXPECT_EQ(setting_table[1].value, nullptr);
+}
+
+TEST_F(SettingsTest, PathIsUnderHome) {
+    EXPECT_EQ(settings_path(), home.string() + "/.trelk.cfg");
+}
+
+TEST_F(SettingsTest, LoadingFollowsTheReadForm) {
+    struct Case {
+        const char* what;
+        const char* text;
+        bool before;
+        bool after;
+    };
+    const Case cases[] = {
+        {"no", "music no\n", true, false},
+        {"yes", "music yes\n", false, true},
+        {"comment line is skipped", "#music no\nmusic yes\n", true, true},
+        {"a later line wins", "music no\nmusic yes\n", true, true},
+        {"a later line wins the other way", "music yes\nmusic no\n", true, false},
+        {"key in capitals", "MUSIC no\n", true, true},
+        {"unknown value", "music off\n", true, true},
+        {"value in capitals", "music NO\n", true, true},
+        {"key alone", "music\n", true, true},
+        {"unknown key", "sound no\n", true, true},
+        {"leading blanks and tabs", "  \tmusic\t no\n", true, false},
+        {"words after the value are ignored", "music no please\n", true, false},
+        {"CR LF line ends", "music no\r\n", true, false},
+        {"no final line feed", "music no", true, false},
+        {"empty lines", "\n\nmusic no\n\n", true, false},
+        {"empty file", "", false, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(load_from(c.text, c.before), c.after) << c.what;
+}
+
+TEST_F(SettingsTest, LoadPrintsThePathAndKeepsDefaultsWithoutAFile) {
+    music_enabled = true;
+    ::testing::internal::CaptureStdout();
+    load_settings();
+    std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out, "load_settings()\n  settings file: " + file().string() + "\n");
+    EXPECT_TRUE(music_enabled);
+}
+
+TEST_F(SettingsTest, SaveWritesExactlyOneLinePerSetting) {
+    music_enabled = false;
+    save_settings();
+    EXPECT_EQ(read(), "music no\n");
+    music_enabled = true;
+    save_settings();
+    EXPECT_EQ(read(), "music yes\n");
+    // Nothing is left beside it.
+    int files = 0;
+    for (const auto& entry : fs::directory_iterator(home)) {
+        (void)entry;
+        ++files;
+    }
+    EXPECT_EQ(files, 1);
+}
+
+TEST_F(SettingsTest, SaveReplacesALongerOldFileWhole) {
+    write("# my notes\nmusic yes\n" + std::string(5000, '#') + "\n");
+    music_enabled = false;
+    save_settings();
+    EXPECT_EQ(read(), "music no\n");
+}
+
+TEST_F(SettingsTest, SaveFailureWarnsAndKeepsTheOldFile) {
+    // A folder in the way of the temporary file makes the write fail, even for root.
+    write("music yes\n");
+    fs::create_directory(home / ".trelk.cfg.tmp");
+    fs::create_directory(home / ".trelk.cfg.tmp" / "occupied");
+    music_enabled = false;
+    ::testing::internal::CaptureStderr();
+    save_settings();
+    std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, "WARNING: Unable to save settings to " + file().string() + "\n");
+    EXPECT_EQ(read(), "music yes\n");
+}
+
+TEST_F(SettingsTest, SaveIntoAMissingFolderWarns) {
+    ::setenv("HOME", (home / "gone").c_str(), 1);
+    ::testing::internal::CaptureStderr();
+    save_settings();
+    std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, "WARNING: Unable to save settings to " +
+                       (home / "gone" / ".trelk.cfg").string() + "\n");
+    EXPECT_FALSE(fs::exists(home / "gone"));
+}
+
+TEST_F(SettingsTest, WithoutHomeDefaultsStayAndNothingIsWritten) {
+    ::unsetenv("HOME");
+    EXPECT_EQ(settings_path(), "");
+    music_enabled = true;
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    load_settings();
+    std::string err = ::testing::internal::GetCapturedStderr();
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(music_enabled);
+    EXPECT_EQ(err.rfind("WARNING: ", 0), 0u) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1);
+
+    music_enabled = false;
+    ::testing::internal::CaptureStderr();
+    save_settings();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_FALSE(fs::exists(file()));
+    EXPECT_FALSE(fs::exists("/.trelk.cfg.tmp"));
+}
+
+namespace {
+int music_stops = 0;
+void count_stop() {
+    ++music_stops;
+}
+} // namespace
+
+TEST_F(SettingsTest, SwitchingMusicOffStopsItAtOnceAndOnStartsNothing) {
+    music_stops = 0;
+    stop_music_hook = count_stop;
+    apply_setting(setting_table[0], false);
+    EXPECT_FALSE(music_enabled);
+    EXPECT_EQ(music_stops, 1);
+    apply_setting(setting_table[0], true);
+    EXPECT_TRUE(music_enabled);
+    EXPECT_EQ(music_stops, 1);
+}

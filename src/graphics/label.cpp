@@ -1,0 +1,107 @@
+#include "graphics/label.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+TTF_Font* ui_font = nullptr;
+
+void open_ui_font(const std::string& path) {
+    if (TTF_WasInit() == 0 && TTF_Init() != 0)
+        throw std::runtime_error("Unable to load " + path + ": " + TTF_GetError());
+    TTF_Font* font = TTF_OpenFont(path.c_str(), 12);
+    if (font == nullptr)
+        throw std::runtime_error("Unable to load " + path);
+    ui_font = font;
+}
+
+Label::Label(Label&& other) noexcept
+    : texture(std::exchange(other.texture, no_texture)), width(other.width),
+      height(other.height) {}
+
+Label& Label::operator=(Label&& other) noexcept {
+    if (this != &other) {
+        if (texture != no_texture)
+            glDeleteTextures(1, &texture);
+        texture = std::exchange(other.texture, no_texture);
+        width = other.width;
+        height = other.height;
+    }
+    return *this;
+}
+
+Label::~Label() {
+    if (texture != no_texture)
+        glDeleteTextures(1, &texture);
+}
+
+namespace {
+
+struct SurfaceFree {
+    void operator()(SDL_Surface* surface) const { SDL_FreeSurface(surface); }
+};
+using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceFree>;
+
+// Every rendered line below the previous one into a buffer of the label's texture size.
+void copy_lines(const std::vector<SurfacePtr>& lines, std::vector<uint8_t>& texels,
+                int texture_width) {
+    int row = 0;
+    for (const SurfacePtr& line : lines) {
+        bool locked = SDL_MUSTLOCK(line.get()) && SDL_LockSurface(line.get()) == 0;
+        const auto* pixels = static_cast<const uint8_t*>(line->pixels);
+        for (int y = 0; y < line->h; ++y, ++row)
+            std::memcpy(texels.data() + static_cast<size_t>(row) * texture_width,
+                        pixels + static_cast<size_t>(y) * line->pitch,
+                        static_cast<size_t>(line->w));
+        if (locked)
+            SDL_UnlockSurface(line.get());
+    }
+}
+
+}  // namespace
+
+void render_label(Label& label, TTF_Font* font, const std::string& text) {
+    const SDL_Color foreground{255, 255, 255, 255};
+    const SDL_Color background{0, 0, 0, 255};
+
+    // One shaded surface per line; its pixel values are the coverage levels 0..255.
+    std::vector<SurfacePtr> lines;
+    int width = 0;
+    int height = 0;
+    size_t p = 0;
+    while (p < text.size()) {
+        size_t e = text.find('\n', p);
+        if (e == std::string::npos)
+            e = text.size();
+        // An empty line still takes up a line's height.
+        std::string line = e > p ? text.substr(p, e - p) : std::string(1, ' ');
+        SurfacePtr surface(
+            font != nullptr ? TTF_RenderText_Shaded(font, line.c_str(), foreground, background)
+                            : nullptr);
+        if (surface == nullptr)
+            break;
+        width = std::max(width, surface->w);
+        height += surface->h;
+        lines.push_back(std::move(surface));
+        p = e + 1;
+    }
+
+    width = next_power_of_two(width);
+    height = next_power_of_two(height);
+    std::vector<uint8_t> texels(static_cast<size_t>(width) * height, 0);
+    copy_lines(lines, texels, width);
+    lines.clear();
+
+    label.width = width;
+    label.height = height;
+    if (label.texture == no_texture)
+        glGenTextures(1, &label.texture);
+    glBindTexture(GL_TEXTURE_2D, label.texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    upload_texels(GL_ALPHA, width, height, texels.data());
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <SDL_ttf.h>
+
+#include <string>
+
+#include "graphics/texture.h"
+
+// The one font every text of the game is rendered with, installed at start-up by
+// open_ui_font and never closed.
+extern TTF_Font* ui_font;
+
+// Starts SDL_ttf if needed and opens `path` at 12 points into ui_font. Raises
+// "Unable to load <path>" when the font cannot be opened.
+void open_ui_font(const std::string& path);
+
+// A text rendered into an alpha-only texture: white where the glyphs are, the coverage
+// as alpha. Sizes are the texture's, powers of two.
+struct Label {
+    GLuint texture = no_texture;
+    int width = 0;
+    int height = 0;
+
+    Label() = default;
+    Label(const Label&) = delete;
+    Label& operator=(const Label&) = delete;
+    Label(Label&& other) noexcept;
+    Label& operator=(Label&& other) noexcept;
+    ~Label();
+};
+
+// Renders `text` (Latin-1, one byte a character, lines separated by line feeds) into the
+// label, replacing what it showed and keeping its texture name. An empty line takes a
+// line's height; a final line feed adds no line. A line the font cannot render ends the
+// label there; when none renders the label is one blank texel.
+void render_label(Label& label, TTF_Font* font, const std::string& text);

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "graphics/gl.h"
+
+// A texture slot that holds no GL texture yet.
+constexpr GLuint no_texture = 0xFFFFFFFFu;
+
+// The smallest power of two not smaller than `side` (1 for sides of 1 or less).
+int next_power_of_two(int side);
+
+// The GL pixel format of a picture with 1 (grey: alpha only), 3 or 4 channels.
+GLenum texture_format(int channels);
+
+// Uploads level 0 of the bound GL_TEXTURE_2D from tightly packed rows of bytes.
+void upload_texels(GLenum format, int width, int height, const void* texels);
+
+// Decodes the power-of-two PNG asset `name` and uploads it as a mipmapped texture; the
+// texture stays bound. Raises "Non power-of-two texture: <name>" besides the decoding
+// errors. Textures made here live as long as the process.
+GLuint load_texture(const char* name);
+
+// A 2-D picture of any size, padded into a power-of-two texture it owns.
+struct Sprite {
+    GLuint texture = no_texture;
+    int channels = 0;
+    int width = 0;   // drawing width in pixels
+    int height = 0;  // drawing height in pixels
+
+    Sprite() = default;
+    Sprite(const Sprite&) = delete;
+    Sprite& operator=(const Sprite&) = delete;
+    Sprite(Sprite&& other) noexcept;
+    Sprite& operator=(Sprite&& other) noexcept;
+    ~Sprite();
+};
+
+// Decodes `name` into the sprite: the picture sits in the top-left corner of a texture
+// whose sides are the next powers of two, zeros elsewhere. A sprite loaded before keeps
+// its texture name and has its picture replaced.
+void load_sprite(Sprite& sprite, const char* name);
+
+// Changes the drawing size only (truncated towards zero); the texture is untouched.
+void scale_sprite(Sprite& sprite, float factor);

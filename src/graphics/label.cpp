@@ -16,6 +16,9 @@ void open_ui_font(const std::string& path) {
     TTF_Font* font = TTF_OpenFont(path.c_str(), 12);
     if (font == nullptr)
         throw std::runtime_error("Unable to load " + path);
+    // Installing another font replaces the one before.
+    if (ui_font != nullptr)
+        TTF_CloseFont(ui_font);
     ui_font = font;
 }
 

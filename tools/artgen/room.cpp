@@ -19,7 +19,7 @@ constexpr float wall_x0 = -240, wall_x1 = 120, wall_y0 = -225, wall_y1 = 100;
 constexpr float alcove_x0 = -380, alcove_y0 = -190, alcove_y1 = -10, alcove_top = 80;
 constexpr float door_y0 = -170, door_y1 = -30, door_top = 60;
 // The counter on which the tools for sale lie (their centres are at z = -41).
-constexpr float counter_top = -41.6f, counter_x0 = -345, counter_x1 = -295;
+constexpr float counter_top = -42.0f, counter_x0 = -345, counter_x1 = -295;
 
 int cells(float length, float size) {
     return std::max(1, static_cast<int>(std::ceil(length / size)));
@@ -55,6 +55,7 @@ void materials(Mesh& m) {
     m.material("lamp_bench", glowing(1.0f, 0.78f, 0.50f, 0.55f));
     m.material("lamp_shop", glowing(1.0f, 0.84f, 0.60f, 0.9f));
     m.material("window_light", glowing(0.62f, 0.72f, 0.95f, 0.45f));
+    m.material("window_front", glowing(0.70f, 0.76f, 0.92f, 0.5f));
 }
 
 void shell(Mesh& m) {
@@ -85,9 +86,9 @@ void shell(Mesh& m) {
     m.box("trim", {wall_x0 - 4, door_y0 - 8, door_top}, {wall_x0 + 3, door_y1 + 8, door_top + 8},
           1);
     const float sign_uv[8] = {0, 1, 1, 1, 1, 0, 0, 0};
-    m.quad("sign", {wall_x0 + 1, -140, 72}, {wall_x0 + 1, -60, 72}, {wall_x0 + 1, -60, 92},
-           {wall_x0 + 1, -140, 92}, {1, 0, 0}, sign_uv);
-    m.box("trim", {wall_x0 + 0.2f, -142, 70}, {wall_x0 + 0.9f, -58, 94}, 0.3f);
+    m.quad("sign", {wall_x0 + 1, -160, 70}, {wall_x0 + 1, -40, 70}, {wall_x0 + 1, -40, 100},
+           {wall_x0 + 1, -160, 100}, {1, 0, 0}, sign_uv);
+    m.box("trim", {wall_x0 + 0.2f, -162, 68}, {wall_x0 + 0.9f, -38, 102}, 0.3f);
     // Skirting boards.
     m.box("trim", {wall_x0, wall_y1 - 2, floor_z}, {wall_x1, wall_y1, floor_z + 10}, 0.5f);
     m.box("trim", {wall_x0, wall_y0, floor_z}, {wall_x1, wall_y0 + 2, floor_z + 10}, 0.5f);
@@ -100,31 +101,49 @@ void shell(Mesh& m) {
     m.box("beam", {wall_x1 - 14, wall_y1 - 14, floor_z}, {wall_x1, wall_y1, ceiling_z}, 1.5f, 80);
 }
 
-void window(Mesh& m) {
-    // A four-paned window in the back wall; its panes are the daylight.
-    const float x0 = 20, x1 = 100, z0 = 10, z1 = 110, y = wall_y1;
+// A four-paned window in a wall, from (x0, z0) to (x1, z1); y is the wall's plane and
+// inward says which way the room lies (+1 or -1 in y). Its panes are the daylight.
+void window(Mesh& m, const char* light, float x0, float x1, float z0, float z1, float y,
+            float inward) {
     const float mid_x = (x0 + x1) / 2, mid_z = (z0 + z1) / 2;
     const float uv[8] = {0, 0, 1, 0, 1, 1, 0, 1};
+    const float glass = y + 0.5f * inward;
     for (int i = 0; i < 2; ++i) {
         for (int j = 0; j < 2; ++j) {
             float a = i ? mid_x : x0, b = i ? x1 : mid_x, c = j ? mid_z : z0, d = j ? z1 : mid_z;
-            m.quad("window_light", {a, y - 0.5f, c}, {b, y - 0.5f, c}, {b, y - 0.5f, d},
-                   {a, y - 0.5f, d}, {0, -1, 0}, uv);
+            m.quad(light, {a, glass, c}, {b, glass, c}, {b, glass, d}, {a, glass, d},
+                   {0, inward, 0}, uv);
         }
     }
-    m.box("paint", {x0 - 5, y - 4, z0 - 5}, {x1 + 5, y, z0}, 0.8f);
-    m.box("paint", {x0 - 5, y - 4, z1}, {x1 + 5, y, z1 + 5}, 0.8f);
-    m.box("paint", {x0 - 5, y - 4, z0}, {x0, y, z1}, 0.8f);
-    m.box("paint", {x1, y - 4, z0}, {x1 + 5, y, z1}, 0.8f);
-    m.box("paint", {mid_x - 1.5f, y - 3, z0}, {mid_x + 1.5f, y, z1}, 0.5f);
-    m.box("paint", {x0, y - 3, mid_z - 1.5f}, {x1, y, mid_z + 1.5f}, 0.5f);
-    m.box("paint", {x0 - 8, y - 10, z0 - 8}, {x1 + 8, y, z0 - 5}, 1); // sill
-    // A bowl and a candlestick on the sill.
+    auto frame = [&](float xa, float za, float xb, float zb, float depth, float bevel) {
+        float ya = y, yb = y + depth * inward;
+        m.box("paint", {xa, std::min(ya, yb), za}, {xb, std::max(ya, yb), zb}, bevel);
+    };
+    frame(x0 - 5, z0 - 5, x1 + 5, z0, 4, 0.8f);
+    frame(x0 - 5, z1, x1 + 5, z1 + 5, 4, 0.8f);
+    frame(x0 - 5, z0, x0, z1, 4, 0.8f);
+    frame(x1, z0, x1 + 5, z1, 4, 0.8f);
+    frame(mid_x - 1.5f, z0, mid_x + 1.5f, z1, 3, 0.5f);
+    frame(x0, mid_z - 1.5f, x1, mid_z + 1.5f, 3, 0.5f);
+    frame(x0 - 8, z0 - 8, x1 + 8, z0 - 5, 10, 1); // sill
+}
+
+void windows(Mesh& m) {
+    window(m, "window_light", 20, 100, 10, 110, wall_y1, -1);
+    window(m, "window_front", -130, -50, 10, 110, wall_y0, 1);
+    // A bowl and a candlestick on the back window's sill.
+    const float y = wall_y1, x0 = 20, x1 = 100, z0 = 10;
     turned(m, "walnut", {x0 + 10, y - 6, z0 - 5},
            {0, 0, 0, 3, 1, 3.5f, 3, 6, 6, 8, 6.2f, 7.5f, 6.2f, 0});
     turned(m, "beech", {x1 - 8, y - 6, z0 - 5},
            {0,    0,  0,    3.5f, 1.5f, 3.5f, 2,    1.5f, 8,    1.2f,  12,
             2.2f, 13, 1.2f, 20,   1.4f, 22,   2.4f, 23,   2.4f, 23.5f, 0});
+    // A clock on the front wall, its face turned from beech.
+    V3 c{10, wall_y0, 70};
+    m.lathe("walnut", c, {0, 1, 0}, {0, 0, 0, 13, 2, 13, 2.5f, 12, 2.5f, 0}, 24);
+    m.lathe("paint", c + V3{0, 2.6f, 0}, {0, 1, 0}, {0, 0, 0, 10.5f, 0.1f, 0}, 24);
+    m.box("cord", {9.4f, wall_y0 + 2.7f, 70}, {10.6f, wall_y0 + 3.1f, 77}, 0.1f);
+    m.box("cord", {10, wall_y0 + 2.8f, 69.4f}, {15, wall_y0 + 3.2f, 70.6f}, 0.1f);
 }
 
 void workbench(Mesh& m) {
@@ -203,7 +222,7 @@ void shop_alcove(Mesh& m) {
     m.box("trim", {counter_x1 - 3.5f, alcove_y0 + 9, floor_z},
           {counter_x1 - 2, alcove_y1 - 9, floor_z + 8}, 0.4f);
     // Shelves of turned work on the back wall.
-    const float shelf_z[] = {-8, 30};
+    const float shelf_z[] = {-26, 12};
     for (float z : shelf_z) {
         m.box("oak", {alcove_x0, alcove_y0 + 4, z - 3}, {alcove_x0 + 18, alcove_y1 - 4, z}, 0.6f,
               60);
@@ -242,7 +261,7 @@ void make_room(const std::string& dir) {
     Mesh m;
     materials(m);
     shell(m);
-    window(m);
+    windows(m);
     workbench(m);
     lathe_corner(m);
     shop_alcove(m);

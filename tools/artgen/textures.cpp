@@ -110,7 +110,9 @@ Raster shop_sign() {
     Raster r(256, 64);
     for (int y = 0; y < 64; ++y) {
         for (int x = 0; x < 256; ++x) {
+            // Cream paint worn thin, so the grain shows through.
             Colour c = wood_grain(x / 256.0f, y / 256.0f, palette::honey, palette::oak, 4, 61);
+            c = mix(c, Colour{0.96f, 0.90f, 0.74f, 1}, 0.7f);
             float edge = std::min({x + 0.5f, 255.5f - x, y + 0.5f, 63.5f - y});
             c = scaled(c, 0.55f + 0.45f * std::clamp(edge / 5.0f, 0.0f, 1.0f));
             r.at(x, y) = c;

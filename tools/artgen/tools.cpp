@@ -51,15 +51,15 @@ void make_tools(const std::string& dir) {
         Mesh m;
         common(m);
         m.material("beech", textured("beech.png"));
-        chisel(m, 3.5f, 1.6f, 16, 1.15f, "beech", "brass");
+        chisel(m, 3.5f, 1.6f, 16, 1.1f, "beech", "brass");
         m.write(dir, "basic");
     }
     {
         Mesh m;
         common(m);
         m.material("walnut", textured("walnut.png"));
-        chisel(m, 4.5f, 2.2f, 18, 1.25f, "walnut", "brass");
-        band(m, "brass", 4.5f + 2.2f + 15, 0.8f, 1.28f);
+        chisel(m, 4.5f, 2.2f, 18, 1.12f, "walnut", "brass");
+        band(m, "brass", 4.5f + 2.2f + 15, 0.8f, 1.16f);
         m.write(dir, "pro");
     }
     {
@@ -67,9 +67,9 @@ void make_tools(const std::string& dir) {
         common(m);
         m.material("ebony", shiny(0.09f, 0.08f, 0.08f));
         m.material("gold", shiny(1.0f, 0.80f, 0.32f));
-        chisel(m, 5, 2.6f, 19, 1.3f, "ebony", "gold");
-        band(m, "gold", 5 + 2.6f + 6, 0.7f, 1.38f);
-        band(m, "gold", 5 + 2.6f + 17.8f, 0.9f, 1.08f);
+        chisel(m, 5, 2.6f, 19, 1.15f, "ebony", "gold");
+        band(m, "gold", 5 + 2.6f + 6, 0.7f, 1.25f);
+        band(m, "gold", 5 + 2.6f + 17.8f, 0.9f, 0.98f);
         m.write(dir, "ultimate");
     }
     {
@@ -81,7 +81,7 @@ void make_tools(const std::string& dir) {
         m.material("silk", plain(0.90f, 0.86f, 0.74f));
         m.box("steel", {-0.6f, -1.5f, -0.22f}, {0.6f, 0.2f, 0.22f}, 0.08f);
         m.lathe("gold", {0, -1.5f, 0}, back,
-                {0, 0, 0, 3.2f, 0.2f, 3.4f, 0.7f, 3.4f, 0.9f, 3.2f, 0.9f, 0}, 16);
+                {0, 0, 0, 2.0f, 0.2f, 2.2f, 0.7f, 2.2f, 0.9f, 2.0f, 0.9f, 0}, 16);
         m.lathe("gold", {0, -2.4f, 0}, back, {0, 0, 0, 1.3f, 1.2f, 1.3f, 1.2f, 0}, 12);
         m.lathe("wrap", {0, -3.6f, 0}, back, {0, 0, 0, 1.05f, 16, 1.15f, 16, 0}, 12);
         for (int i = 0; i < 8; ++i) {
@@ -107,7 +107,7 @@ void make_tools(const std::string& dir) {
         }
         m.box("grip", {-1.6f, -4, 0.6f}, {-0.6f, -2.8f, 1.6f}, 0.2f);
         m.lathe("saber", {0, 0.5f, 0}, {0, 1, 0},
-                {0, 0, 0, 0.55f, 14, 0.55f, 14.6f, 0.3f, 14.8f, 0}, 10);
+                {0, 0, 0, 0.9f, 13.5f, 0.9f, 14.3f, 0.6f, 14.7f, 0}, 12);
         m.write(dir, "lightsaber");
     }
     {
@@ -117,7 +117,7 @@ void make_tools(const std::string& dir) {
         m.material("skin", plain(0.92f, 0.76f, 0.60f));
         m.material("sleeve", plain(0.30f, 0.36f, 0.55f));
         m.material("sandpaper", plain(0.70f, 0.50f, 0.28f));
-        m.box("skin", {-3.6f, -8, -0.9f}, {3.6f, -1, 0.9f}, 0.8f);
+        m.box("skin", {-3.6f, -8, -0.9f}, {3.6f, -1, 0.9f}, 1.2f);
         const float fx[] = {-2.7f, -0.9f, 0.9f, 2.7f}, fl[] = {4.0f, 5.2f, 5.4f, 4.6f};
         for (int i = 0; i < 4; ++i) {
             m.lathe("skin", {fx[i], -1.6f, 0}, {0, 1, 0},

@@ -51,8 +51,8 @@ void make_lathe(const std::string& dir) {
         // The bed: two ways on cross ribs.
         m.box("paint", {-80, -10, bed_top - 9}, {80, -3, bed_top}, 1, 40);
         m.box("paint", {-80, 3, bed_top - 9}, {80, 10, bed_top}, 1, 40);
-        m.box("steel", {-80, -9.5f, bed_top - 0.6f}, {80, -3.5f, bed_top + 0.2f}, 0.2f, 40);
-        m.box("steel", {-80, 3.5f, bed_top - 0.6f}, {80, 9.5f, bed_top + 0.2f}, 0.2f, 40);
+        m.box("steel", {-80, -9.5f, bed_top - 0.6f}, {80, -3.5f, bed_top + 1}, 0.3f, 40);
+        m.box("steel", {-80, 3.5f, bed_top - 0.6f}, {80, 9.5f, bed_top + 1}, 0.3f, 40);
         for (float x : {-40.0f, 0.0f, 40.0f}) {
             m.box("paint", {x - 2, -4, bed_top - 8}, {x + 2, 4, bed_top - 2}, 0.5f);
         }

@@ -86,9 +86,13 @@ void shell(Mesh& m) {
     m.box("trim", {wall_x0 - 4, door_y0 - 8, door_top}, {wall_x0 + 3, door_y1 + 8, door_top + 8},
           1);
     const float sign_uv[8] = {0, 1, 1, 1, 1, 0, 0, 0};
-    m.quad("sign", {wall_x0 + 1, -160, 70}, {wall_x0 + 1, -40, 70}, {wall_x0 + 1, -40, 100},
-           {wall_x0 + 1, -160, 100}, {1, 0, 0}, sign_uv);
-    m.box("trim", {wall_x0 + 0.2f, -162, 68}, {wall_x0 + 0.9f, -38, 102}, 0.3f);
+    // The sign stands off the wall on a frame, so no face lies right behind it.
+    m.quad("sign", {wall_x0 + 2.5f, -160, 70}, {wall_x0 + 2.5f, -40, 70},
+           {wall_x0 + 2.5f, -40, 100}, {wall_x0 + 2.5f, -160, 100}, {1, 0, 0}, sign_uv);
+    m.box("trim", {wall_x0, -163, 67}, {wall_x0 + 3.5f, -40, 70}, 0.5f);
+    m.box("trim", {wall_x0, -160, 100}, {wall_x0 + 3.5f, -37, 103}, 0.5f);
+    m.box("trim", {wall_x0, -163, 70}, {wall_x0 + 3.5f, -160, 103}, 0.5f);
+    m.box("trim", {wall_x0, -40, 67}, {wall_x0 + 3.5f, -37, 100}, 0.5f);
     // Skirting boards.
     m.box("trim", {wall_x0, wall_y1 - 2, floor_z}, {wall_x1, wall_y1, floor_z + 10}, 0.5f);
     m.box("trim", {wall_x0, wall_y0, floor_z}, {wall_x1, wall_y0 + 2, floor_z + 10}, 0.5f);
@@ -107,7 +111,7 @@ void window(Mesh& m, const char* light, float x0, float x1, float z0, float z1, 
             float inward) {
     const float mid_x = (x0 + x1) / 2, mid_z = (z0 + z1) / 2;
     const float uv[8] = {0, 0, 1, 0, 1, 1, 0, 1};
-    const float glass = y + 0.5f * inward;
+    const float glass = y + 2.0f * inward; // well off the wall: the depth buffer is coarse far away
     for (int i = 0; i < 2; ++i) {
         for (int j = 0; j < 2; ++j) {
             float a = i ? mid_x : x0, b = i ? x1 : mid_x, c = j ? mid_z : z0, d = j ? z1 : mid_z;
@@ -141,9 +145,9 @@ void windows(Mesh& m) {
     // A clock on the front wall, its face turned from beech.
     V3 c{10, wall_y0, 70};
     m.lathe("walnut", c, {0, 1, 0}, {0, 0, 0, 13, 2, 13, 2.5f, 12, 2.5f, 0}, 24);
-    m.lathe("paint", c + V3{0, 2.6f, 0}, {0, 1, 0}, {0, 0, 0, 10.5f, 0.1f, 0}, 24);
-    m.box("cord", {9.4f, wall_y0 + 2.7f, 70}, {10.6f, wall_y0 + 3.1f, 77}, 0.1f);
-    m.box("cord", {10, wall_y0 + 2.8f, 69.4f}, {15, wall_y0 + 3.2f, 70.6f}, 0.1f);
+    m.lathe("paint", c + V3{0, 2.5f, 0}, {0, 1, 0}, {0, 10.5f, 1, 10.5f, 1, 0}, 24);
+    m.box("cord", {9.3f, wall_y0 + 3.5f, 70}, {10.7f, wall_y0 + 4.5f, 77}, 0.2f);
+    m.box("cord", {10, wall_y0 + 3.5f, 69.3f}, {15, wall_y0 + 4.5f, 70.7f}, 0.2f);
 }
 
 void workbench(Mesh& m) {
@@ -250,9 +254,9 @@ void shop_alcove(Mesh& m) {
     m.tube("iron", {stove.x, stove.y + 2, floor_z + 55}, {stove.x, stove.y + 2, alcove_top}, 2.6f,
            10, false);
     m.lathe("brass", {stove.x + 4, stove.y - 3, floor_z + 55}, {0, 0, 1},
-            {0, 0, 0, 2.4f, 1, 2.4f, 1, 0}, 10);
-    m.lathe("smoke", {stove.x + 4, stove.y - 3, floor_z + 56.1f}, {0, 0, 1},
-            {0, 0, 0.05f, 1.8f, 0.1f, 0}, 10);
+            {0, 0, 0, 2.4f, 2, 2.4f, 2, 0}, 10);
+    m.lathe("smoke", {stove.x + 4, stove.y - 3, floor_z + 57}, {0, 0, 1}, {0, 1.8f, 1, 1.8f, 1, 0},
+            10);
 }
 
 } // namespace

@@ -354,8 +354,8 @@ Raster help_card() {
         {2, {}, "Roll to move closer or further"},
         {-1, {"Space"}, "Start or stop the motor"},
         {-1, {"1", "-", "8"}, "Pick a chisel"},
-        {-1, {"W", "A", "S", "D"}, "Walk around the workshop"},
-        {-1, {"Esc"}, "Leave the level"},
+        {-1, {"W", "A", "S", "D"}, "Walk about (S starts walking)"},
+        {-1, {"Esc", "Q"}, "Leave the level"},
     };
     float y = 20;
     for (const Row& row : rows) {

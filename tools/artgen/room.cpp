@@ -101,7 +101,7 @@ void shell(Mesh& m) {
     for (float x : {-170.0f, -60.0f, 50.0f}) {
         m.box("beam", {x - 10, wall_y0, ceiling_z - 24}, {x + 10, wall_y1, ceiling_z}, 1.5f, 80);
     }
-    m.box("beam", {wall_x0, -70, ceiling_z - 40}, {wall_x1, -55, ceiling_z - 24}, 1.5f, 80);
+    m.box("beam", {wall_x0, -70, ceiling_z - 24}, {wall_x1, -55, ceiling_z}, 1.5f, 80);
     m.box("beam", {wall_x1 - 14, wall_y1 - 14, floor_z}, {wall_x1, wall_y1, ceiling_z}, 1.5f, 80);
 }
 

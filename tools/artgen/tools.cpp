@@ -117,17 +117,17 @@ void make_tools(const std::string& dir) {
         m.material("skin", plain(0.92f, 0.76f, 0.60f));
         m.material("sleeve", plain(0.30f, 0.36f, 0.55f));
         m.material("sandpaper", plain(0.70f, 0.50f, 0.28f));
-        m.box("skin", {-3.6f, -8, -0.9f}, {3.6f, -1, 0.9f}, 1.2f);
+        m.box("skin", {-3.7f, -8, -1.1f}, {3.7f, -1, 1.1f}, 1.3f);
         const float fx[] = {-2.7f, -0.9f, 0.9f, 2.7f}, fl[] = {4.0f, 5.2f, 5.4f, 4.6f};
         for (int i = 0; i < 4; ++i) {
             m.lathe("skin", {fx[i], -1.6f, 0}, {0, 1, 0},
-                    {0, 0, 0, 0.68f, fl[i] * 0.5f, 0.64f, fl[i], 0.58f, fl[i] + 0.4f, 0.4f,
-                     fl[i] + 0.6f, 0},
+                    {0, 0, 0, 0.82f, fl[i] * 0.5f, 0.76f, fl[i], 0.68f, fl[i] + 0.45f, 0.45f,
+                     fl[i] + 0.7f, 0},
                     8);
         }
         m.lathe("skin", {2.8f, -6.5f, 0}, V3{0.25f, 1, -0.15f},
                 {0, 0, 0, 0.9f, 3.5f, 0.75f, 4.2f, 0.45f, 4.4f, 0}, 8);
-        m.box("sandpaper", {-3.3f, -7.6f, -1.25f}, {3.3f, -1.4f, -0.85f}, 0.1f);
+        m.box("sandpaper", {-3.3f, -7.6f, -1.5f}, {3.3f, -1.4f, -0.9f}, 0.1f);
         m.lathe("skin", {0, -8, 0}, back, {0, 2.4f, 2, 2.1f}, 12);
         m.lathe("sleeve", {0, -9.5f, 0}, back, {0, 0, 0, 2.9f, 7, 3.2f, 7, 0}, 12);
         m.write(dir, "deadhand");

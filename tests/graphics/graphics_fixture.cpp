@@ -29,11 +29,12 @@ void flush_nothing(png_structp) {}
 
 // The setjmp frame of the writer: nothing here has a destructor.
 bool write_png(PngWrite* w, int width, int height, int color_type, int bit_depth, png_bytepp rows,
-               int palette_entries) {
+               int palette_entries, bool interlaced) {
     if (setjmp(png_jmpbuf(w->png)))
         return false;
     png_set_write_fn(w->png, w->out, append_bytes, flush_nothing);
-    png_set_IHDR(w->png, w->info, width, height, bit_depth, color_type, PNG_INTERLACE_NONE,
+    png_set_IHDR(w->png, w->info, width, height, bit_depth, color_type,
+                 interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     if (palette_entries > 0) {
         png_color palette[256];
@@ -42,6 +43,7 @@ bool write_png(PngWrite* w, int width, int height, int color_type, int bit_depth
         png_set_PLTE(w->png, w->info, palette, palette_entries);
     }
     png_write_info(w->png, w->info);
+    png_set_interlace_handling(w->png);
     png_write_image(w->png, rows);
     png_write_end(w->png, nullptr);
     return true;
@@ -50,7 +52,7 @@ bool write_png(PngWrite* w, int width, int height, int color_type, int bit_depth
 } // namespace
 
 std::string encode_png(int width, int height, int color_type, int bit_depth,
-                       const std::vector<uint8_t>& rows, int palette_entries) {
+                       const std::vector<uint8_t>& rows, int palette_entries, bool interlaced) {
     std::string out;
     PngWrite w{png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr), nullptr,
                &out};
@@ -60,8 +62,8 @@ std::string encode_png(int width, int height, int color_type, int bit_depth,
     std::vector<png_bytep> row_pointers;
     for (int y = 0; y < height; ++y)
         row_pointers.push_back(copy.data() + static_cast<size_t>(y) * row_bytes);
-    bool ok =
-        write_png(&w, width, height, color_type, bit_depth, row_pointers.data(), palette_entries);
+    bool ok = write_png(&w, width, height, color_type, bit_depth, row_pointers.data(),
+                        palette_entries, interlaced);
     png_destroy_write_struct(&w.png, &w.info);
     if (!ok)
         throw std::runtime_error("test PNG could not be written");
@@ -84,7 +86,10 @@ void install_pack(const std::vector<std::pair<std::string, std::string>>& assets
     file += "END\n";
     for (const auto& asset : assets)
         file += asset.second;
+    install_pack_file(file);
+}
 
+void install_pack_file(const std::string& file) {
     std::string path =
         ::testing::TempDir() + "karvelon_graphics_test_" + std::to_string(::getpid()) + ".dat";
     std::ofstream(path, std::ios::binary) << file;

@@ -114,6 +114,24 @@ TEST_F(LabelTest, LatinOneBytesRenderAsTheirLetters) {
     EXPECT_GT(w, 16);
 }
 
+// A soft hyphen alone on a line has no width, and the font refuses to render it.
+TEST_F(LabelTest, ALineTheFontCannotRenderEndsTheLabel) {
+    Label one, cut, none, no_font;
+    render_label(one, ui_font, "Ab");
+    render_label(cut, ui_font, "Ab\n\xAD\nAb");
+    EXPECT_EQ(cut.height, one.height);
+    EXPECT_EQ(texels(cut), texels(one));
+
+    render_label(none, ui_font, "\xAD\nAb");
+    EXPECT_EQ(none.width, 1);
+    EXPECT_EQ(none.height, 1);
+    EXPECT_EQ(texels(none), std::vector<uint8_t>{0});
+
+    render_label(no_font, nullptr, "Ab");
+    EXPECT_EQ(no_font.width, 1);
+    EXPECT_EQ(no_font.height, 1);
+}
+
 TEST_F(LabelTest, RenderingAgainKeepsTheTextureName) {
     Label label;
     render_label(label, ui_font, "Money: 100");

@@ -1,15 +1,14 @@
 #include "app/window.h"
 
+#include "app/input_script.h"
+#include "resources/settings.h"
+
 #include <GL/gl.h>
 #include <SDL2/SDL.h>
-
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
 #include <utility>
-
-#include "app/input_script.h"
-#include "resources/settings.h"
 
 int32_t screen_width = 1024;
 int32_t screen_height = 768;
@@ -18,7 +17,8 @@ bool fullscreen = true;
 WindowState game_window;
 
 WindowState::WindowState(WindowState&& other) noexcept
-    : window(std::exchange(other.window, nullptr)), context(std::exchange(other.context, nullptr)) {}
+    : window(std::exchange(other.window, nullptr)), context(std::exchange(other.context, nullptr)) {
+}
 
 WindowState& WindowState::operator=(WindowState&& other) noexcept {
     if (this != &other) {
@@ -50,8 +50,9 @@ void create_window() {
         if (fullscreen)
             flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
         WindowState state;
-        state.window = SDL_CreateWindow("Karvelon", SDL_WINDOWPOS_UNDEFINED,
-                                        SDL_WINDOWPOS_UNDEFINED, screen_width, screen_height, flags);
+        state.window =
+            SDL_CreateWindow("Karvelon", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                             screen_width, screen_height, flags);
         if (!state.window)
             window_error();
         state.context = SDL_GL_CreateContext(state.window);

@@ -15,7 +15,7 @@ extern bool fullscreen;
 // WindowState, which destroys the context before the window.
 struct WindowState {
     SDL_Window* window = nullptr;
-    void* context = nullptr;  // SDL_GLContext
+    void* context = nullptr; // SDL_GLContext
 
     WindowState() = default;
     WindowState(const WindowState&) = delete;

@@ -1,14 +1,13 @@
 #pragma once
 
-#include <gtest/gtest.h>
-
-#include <string>
-#include <utility>
-#include <vector>
-
 #include "graphics/lights.h"
 #include "graphics/model.h"
 #include "graphics_fixture.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <utility>
+#include <vector>
 
 // The fixed GL state the game sets at start-up for lit drawing: light 0 on, no ambient
 // light anywhere, normals normalised, a shininess of 70.

@@ -1,12 +1,11 @@
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <set>
-
 #include "../app/app_test_support.h"
 #include "app/screenshot.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <set>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using ::testing::HasSubstr;
 
@@ -58,11 +57,14 @@ class PreviewTest : public ::testing::Test {
         std::vector<std::pair<std::string, std::string>> assets = {
             {"cube.obj", cube_obj()},
             {"cube.mtl", cube_mtl},
-            {"stripes.png", png_bytes(dir, 8, 8, 3, [](int x, int, int c) { return (x / 2) % 2 ? 255 : c * 100; })},
+            {"stripes.png",
+             png_bytes(dir, 8, 8, 3,
+                       [](int x, int, int c) { return (x / 2) % 2 ? 255 : c * 100; })},
             // Left half opaque red, right half transparent.
-            {"icon.png", png_bytes(dir, 40, 20, 4, [](int x, int, int c) {
-                 return x < 20 ? (c == 0 || c == 3 ? 255 : 0) : 0;
-             })},
+            {"icon.png", png_bytes(dir, 40, 20, 4,
+                                   [](int x, int, int c) {
+                                       return x < 20 ? (c == 0 || c == 3 ? 255 : 0) : 0;
+                                   })},
             {"grey.png", png_bytes(dir, 16, 16, 1, [](int x, int y, int) { return (x + y) * 8; })},
             {"broken.png", "this is not a picture"},
         };
@@ -77,7 +79,8 @@ class PreviewTest : public ::testing::Test {
             return;
         for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
             if (entry.path().extension() == ".png")
-                std::filesystem::copy_file(entry.path(), std::filesystem::path(keep) / entry.path().filename(),
+                std::filesystem::copy_file(entry.path(),
+                                           std::filesystem::path(keep) / entry.path().filename(),
                                            std::filesystem::copy_options::overwrite_existing);
     }
 
@@ -89,7 +92,8 @@ class PreviewTest : public ::testing::Test {
         std::string index, data;
         for (const auto& [name, bytes] : assets) {
             char line[64];
-            std::snprintf(line, sizeof line, " %010zu %010zu\n", index_size + data.size(), bytes.size());
+            std::snprintf(line, sizeof line, " %010zu %010zu\n", index_size + data.size(),
+                          bytes.size());
             index += name + line;
             data += bytes;
         }
@@ -157,13 +161,15 @@ TEST_F(PreviewTest, ModelIsFramedLitAndGlowing) {
     EXPECT_GT(white, 10);
     EXPECT_GT(*rows_used.begin(), 0);
     EXPECT_LT(*rows_used.rbegin(), 149);
-    EXPECT_GT(*rows_used.rbegin() - *rows_used.begin(), 75);  // and fills the frame
+    EXPECT_GT(*rows_used.rbegin() - *rows_used.begin(), 75); // and fills the frame
 }
 
 TEST_F(PreviewTest, CameraAngleChangesTheView) {
     ASSERT_EQ(preview({"--size", "64x64", "model", "cube.obj", dir.file("a.png")}).status, 0);
     ASSERT_EQ(preview({"--size", "64x64", "--yaw", "120", "--pitch", "-30", "model", "cube.obj",
-                       dir.file("b.png")}).status, 0);
+                       dir.file("b.png")})
+                  .status,
+              0);
     EXPECT_NE(read_png_rgb(dir.file("a.png")).pixels, read_png_rgb(dir.file("b.png")).pixels);
 }
 
@@ -196,7 +202,7 @@ TEST_F(PreviewTest, SheetHoldsEveryModelAndPictureAndMarksTheBrokenOne) {
     EXPECT_EQ(sheet.height, 8 + 2 * (64 + 18 + 8));
     // Name order: broken.png is the second tile (after the model), drawn in red.
     EXPECT_EQ(colour(sheet, 80 + 32, 8 + 32), (Colour{140, 20, 20}));
-    EXPECT_NE(colour(sheet, 8 + 32, 8 + 32), colour(sheet, 2, 2));  // the cube
+    EXPECT_NE(colour(sheet, 8 + 32, 8 + 32), colour(sheet, 2, 2)); // the cube
 }
 
 TEST_F(PreviewTest, ListNamesTheModelsAndPictures) {
@@ -216,4 +222,4 @@ TEST_F(PreviewTest, MistakesGiveUsageOrAnError) {
     EXPECT_EQ(missing.err, "ERROR: Unable to find nothing.obj\n");
 }
 
-}  // namespace
+} // namespace

@@ -1,9 +1,5 @@
 #include "preview_render.h"
 
-#include <algorithm>
-#include <cmath>
-#include <vector>
-
 #include "app/window.h"
 #include "graphics/draw.h"
 #include "graphics/gl_scope.h"
@@ -11,6 +7,10 @@
 #include "graphics/lights.h"
 #include "graphics/texture.h"
 #include "graphics/view.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
 
 namespace {
 
@@ -51,7 +51,7 @@ void draw_checkerboard(const Tile& tile) {
     draw_coloured_array(GL_TRIANGLES, &vertices[0].x, int(vertices.size()));
 }
 
-}  // namespace
+} // namespace
 
 Bounds model_bounds(const Model& model) {
     Bounds bounds;

@@ -6,6 +6,8 @@
 #include <GL/gl.h>
 #include <SDL2/SDL.h>
 #include <cstdlib>
+#include <dlfcn.h>
+#include <link.h>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -59,11 +61,26 @@ void create_window() {
         if (!state.context)
             window_error();
         game_window = std::move(state);
+        keep_gl_libraries_loaded();
     }
     int width = 0, height = 0;
     SDL_GL_GetDrawableSize(game_window.window, &width, &height);
     resize_screen(width, height);
     start_input_script_from_environment();
+}
+
+// SDL unloads the EGL library, and Mesa its driver, when the GL window goes at SDL_Quit.
+// That frees nothing of the game's, but what the driver never freed is then lost from
+// view and the leak checker of the sanitizer builds reports it as ours. The process keeps
+// them until it ends instead.
+void keep_gl_libraries_loaded() {
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            if (info->dlpi_name && info->dlpi_name[0])
+                dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
 }
 
 void set_window_caption(const char* caption) {

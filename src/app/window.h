@@ -32,6 +32,11 @@ extern WindowState game_window;
 // Raises "Unable to create window: " with SDL's reason.
 void create_window();
 
+// Keeps every library loaded so far (the GL driver among them) loaded until the process
+// ends. create_window calls it once the context exists; a test that makes its own
+// context calls it too.
+void keep_gl_libraries_loaded();
+
 // Sets the window caption.
 void set_window_caption(const char* caption);
 

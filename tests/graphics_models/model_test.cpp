@@ -11,6 +11,10 @@ namespace {
 class ModelTest : public GlTest {
   protected:
     Model model;
+    void SetUp() override {
+        GlTest::SetUp();
+        keep_gl_libraries_loaded(); // no driver leaks reported at exit
+    }
     void TearDown() override {
         destroy_model(model);
         GlTest::TearDown();

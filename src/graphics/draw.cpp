@@ -1,8 +1,8 @@
 #include "graphics/draw.h"
 
-#include <algorithm>
-
 #include "graphics/gl_scope.h"
+
+#include <algorithm>
 
 DrawState draw_state;
 
@@ -21,7 +21,7 @@ constexpr int max_digits = 10;
 constexpr int rectangle_floats = 6 * 8;
 
 // Six vertices of a w x h rectangle, counter-clockwise on screen under the 2-D
-// projection, texture coordinates u0..u1 and v0..v1 following the corners.
+// projection; u runs from u0 to u1 across it and v from 0 at the top to 1 at the bottom.
 void rectangle(float* out, float x0, float x1, float y0, float y1, float u0, float u1) {
     const float corners[6][4] = {
         {x0, y0, u0, 0}, {x0, y1, u0, 1}, {x1, y0, u1, 0},
@@ -46,7 +46,7 @@ void draw_texture_rectangle(GLuint texture, int width, int height, bool blend) {
     draw_textured_quad(vertices);
 }
 
-}  // namespace
+} // namespace
 
 void draw_textured_array(GLenum mode, const float* vertices, int count) {
     ClientArrays arrays;
@@ -81,7 +81,9 @@ void draw_lit_triangles(const float* vertices, int triangles) {
     draw_lit_array(GL_TRIANGLES, vertices, 3 * triangles);
 }
 
-void draw_textured_quad(const float* vertices) { draw_lit_array(GL_TRIANGLES, vertices, 6); }
+void draw_textured_quad(const float* vertices) {
+    draw_lit_array(GL_TRIANGLES, vertices, 6);
+}
 
 void draw_sprite(const Sprite& sprite) {
     bool blend = sprite.channels == 1 || sprite.channels == 4;

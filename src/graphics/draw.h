@@ -5,13 +5,13 @@
 #include "graphics/texture.h"
 
 // The three interleaved vertex layouts of the array routines (32-bit floats, no gaps).
-struct TexturedVertex {  // position + texture coordinate
+struct TexturedVertex { // position + texture coordinate
     float x, y, z, u, v;
 };
-struct ColouredVertex {  // position + colour
+struct ColouredVertex { // position + colour
     float x, y, z, r, g, b, a;
 };
-struct LitVertex {  // position + normal + texture coordinate; also the models' layout
+struct LitVertex { // position + normal + texture coordinate; also the models' layout
     float x, y, z, nx, ny, nz, u, v;
 };
 static_assert(sizeof(TexturedVertex) == 20);
@@ -21,9 +21,9 @@ static_assert(sizeof(LitVertex) == 32);
 // Each routine switches on exactly its layout's client arrays, points them into the
 // caller's memory, draws with glDrawArrays(mode, 0, count) and switches them off again.
 // No buffer object may be bound while they run.
-void draw_textured_array(GLenum mode, const float* vertices, int count);  // 5 floats a vertex
-void draw_coloured_array(GLenum mode, const float* vertices, int count);  // 7 floats a vertex
-void draw_lit_array(GLenum mode, const float* vertices, int count);       // 8 floats a vertex
+void draw_textured_array(GLenum mode, const float* vertices, int count); // 5 floats a vertex
+void draw_coloured_array(GLenum mode, const float* vertices, int count); // 7 floats a vertex
+void draw_lit_array(GLenum mode, const float* vertices, int count);      // 8 floats a vertex
 void draw_lit_triangles(const float* vertices, int triangles);
 // Six vertices of the 8-float layout as two triangles.
 void draw_textured_quad(const float* vertices);

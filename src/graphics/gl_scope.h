@@ -6,7 +6,7 @@
 // in the order they were enabled, when the routine ends or an error passes through.
 // A capability that was on before is therefore off afterwards.
 class EnabledCaps {
-public:
+  public:
     EnabledCaps() = default;
     EnabledCaps(const EnabledCaps&) = delete;
     EnabledCaps& operator=(const EnabledCaps&) = delete;
@@ -14,7 +14,7 @@ public:
 
     void enable(GLenum cap);
 
-private:
+  private:
     static constexpr int max_caps = 8;
     GLenum caps_[max_caps] = {};
     int count_ = 0;
@@ -22,7 +22,7 @@ private:
 
 // The same for the client-side vertex arrays (vertex, normal, colour, texture coordinate).
 class ClientArrays {
-public:
+  public:
     ClientArrays() = default;
     ClientArrays(const ClientArrays&) = delete;
     ClientArrays& operator=(const ClientArrays&) = delete;
@@ -30,7 +30,7 @@ public:
 
     void enable(GLenum array);
 
-private:
+  private:
     static constexpr int max_arrays = 4;
     GLenum arrays_[max_arrays] = {};
     int count_ = 0;
@@ -39,7 +39,7 @@ private:
 // glPushMatrix now, glPopMatrix at the end of the scope, so the matrix stack stays
 // balanced when an error passes through a drawing routine.
 class MatrixScope {
-public:
+  public:
     MatrixScope() { glPushMatrix(); }
     MatrixScope(const MatrixScope&) = delete;
     MatrixScope& operator=(const MatrixScope&) = delete;

@@ -23,8 +23,7 @@ void open_ui_font(const std::string& path) {
 }
 
 Label::Label(Label&& other) noexcept
-    : texture(std::exchange(other.texture, no_texture)), width(other.width),
-      height(other.height) {}
+    : texture(std::exchange(other.texture, no_texture)), width(other.width), height(other.height) {}
 
 Label& Label::operator=(Label&& other) noexcept {
     if (this != &other) {
@@ -65,7 +64,7 @@ void copy_lines(const std::vector<SurfacePtr>& lines, std::vector<uint8_t>& texe
     }
 }
 
-}  // namespace
+} // namespace
 
 void render_label(Label& label, TTF_Font* font, const std::string& text) {
     const SDL_Color foreground{255, 255, 255, 255};
@@ -82,9 +81,9 @@ void render_label(Label& label, TTF_Font* font, const std::string& text) {
             e = text.size();
         // An empty line still takes up a line's height.
         std::string line = e > p ? text.substr(p, e - p) : std::string(1, ' ');
-        SurfacePtr surface(
-            font != nullptr ? TTF_RenderText_Shaded(font, line.c_str(), foreground, background)
-                            : nullptr);
+        SurfacePtr surface(font != nullptr
+                               ? TTF_RenderText_Shaded(font, line.c_str(), foreground, background)
+                               : nullptr);
         if (surface == nullptr)
             break;
         width = std::max(width, surface->w);

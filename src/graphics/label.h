@@ -1,10 +1,9 @@
 #pragma once
 
-#include <SDL_ttf.h>
-
-#include <string>
-
 #include "graphics/texture.h"
+
+#include <SDL_ttf.h>
+#include <string>
 
 // The one font every text of the game is rendered with, installed at start-up by
 // open_ui_font and never closed.

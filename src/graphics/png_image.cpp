@@ -1,24 +1,24 @@
 #include "graphics/png_image.h"
 
-#include <png.h>
+#include "resources/pack.h"
 
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <png.h>
 #include <stdexcept>
-
-#include "resources/pack.h"
 
 namespace {
 
-// What libpng's callbacks share with the decoder. Plain data only: libpng leaves its
-// callbacks with longjmp, which must not skip any destructor.
+// What libpng's callbacks share with the decoder. It lives in load_image's frame, which
+// libpng's longjmp never skips.
 struct PngSource {
     PackEntry* entry;
     const char* name;
-    bool partial;       // the asset ended before the picture did
-    char message[256];  // why decoding stopped
+    bool partial;                  // the asset ended before the picture did
+    std::exception_ptr pack_error; // the pack file itself failed
+    char message[256];             // why decoding stopped
 };
 
 // The header facts the decoder needs, read before any buffer is allocated.
@@ -29,7 +29,9 @@ struct PngHeader {
     int color_type;
 };
 
-PngSource* source_of(png_structp png) { return static_cast<PngSource*>(png_get_io_ptr(png)); }
+PngSource* source_of(png_structp png) {
+    return static_cast<PngSource*>(png_get_io_ptr(png));
+}
 
 void store_message(PngSource* source, const char* text) {
     std::snprintf(source->message, sizeof source->message, "%s", text);
@@ -45,13 +47,13 @@ void png_pack_read(png_structp png, png_bytep destination, png_size_t count) {
             source->partial = true;
             failed = true;
         }
-    } catch (const std::exception& e) {
-        // The pack file itself failed; carry its message out past libpng.
-        store_message(source, e.what());
+    } catch (...) {
+        // The pack file itself failed; its error is raised again once past libpng.
+        source->pack_error = std::current_exception();
         failed = true;
     }
     if (failed)
-        png_error(png, source->partial ? "Partial PNG" : source->message);
+        png_error(png, source->partial ? "Partial PNG" : "pack read failed");
 }
 
 // libpng's errors (damaged data, a bad checksum) end the decode with a message instead
@@ -122,12 +124,14 @@ bool read_png_rows(png_structp png, png_infop info, png_bytepp rows, png_size_t 
 }
 
 [[noreturn]] void raise_decode_error(const PngSource& source) {
+    if (source.pack_error)
+        std::rethrow_exception(source.pack_error);
     if (source.partial)
         throw std::runtime_error("Partial PNG");
     throw std::runtime_error(std::string("Damaged PNG ") + source.name + ": " + source.message);
 }
 
-}  // namespace
+} // namespace
 
 void load_image(Image& out, const char* name) {
     PackEntry entry = pack_open(name);
@@ -138,7 +142,7 @@ void load_image(Image& out, const char* name) {
     if (got < sizeof signature || png_sig_cmp(signature, 0, sizeof signature) != 0)
         throw std::runtime_error(std::string("not a PNG: ") + name);
 
-    PngSource source{&entry, name, false, {}};
+    PngSource source{&entry, name, false, nullptr, {}};
     PngReader reader(&source);
     PngHeader header{};
     if (!read_png_header(reader.png, reader.info, &source, &header))
@@ -158,8 +162,8 @@ void load_image(Image& out, const char* name) {
     default:
         throw std::runtime_error(std::string("invalid color type: ") + name);
     }
-    std::printf("  %d x %d x %d\n", static_cast<int>(header.width),
-                static_cast<int>(header.height), channels);
+    std::printf("  %d x %d x %d\n", static_cast<int>(header.width), static_cast<int>(header.height),
+                channels);
 
     Image image;
     image.width = static_cast<int>(header.width);

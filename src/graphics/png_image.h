@@ -8,7 +8,7 @@
 struct Image {
     int width = 0;
     int height = 0;
-    int channels = 0;  // 1 grey, 3 RGB, 4 RGBA
+    int channels = 0; // 1 grey, 3 RGB, 4 RGBA
     std::vector<uint8_t> pixels;
 };
 

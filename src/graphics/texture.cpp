@@ -1,12 +1,12 @@
 #include "graphics/texture.h"
 
+#include "graphics/png_image.h"
+
 #include <cstring>
 #include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include "graphics/png_image.h"
 
 int next_power_of_two(int side) {
     int p = 1;

@@ -23,8 +23,8 @@ GLuint load_texture(const char* name);
 struct Sprite {
     GLuint texture = no_texture;
     int channels = 0;
-    int width = 0;   // drawing width in pixels
-    int height = 0;  // drawing height in pixels
+    int width = 0;  // drawing width in pixels
+    int height = 0; // drawing height in pixels
 
     Sprite() = default;
     Sprite(const Sprite&) = delete;

@@ -1,21 +1,22 @@
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <functional>
-#include <stdexcept>
-
 #include "graphics/draw.h"
 #include "graphics/gl_scope.h"
 #include "graphics/label.h"
 #include "graphics_fixture.h"
+
+#include <cstdlib>
+#include <functional>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <stdexcept>
 
 namespace {
 
 constexpr const char* font_path = "/usr/share/fonts/truetype/ttf-bitstream-vera/Vera.ttf";
 
 // Glyph d of the test digit strip is a solid cell of its own colour.
-Rgba digit_colour(int d) { return {20 * d + 10, 200 - 15 * d, 60, 255}; }
+Rgba digit_colour(int d) {
+    return {20 * d + 10, 200 - 15 * d, 60, 255};
+}
 
 std::string test_digit_strip() {
     return make_png(256, 32, 4, [](int x, int, int c) {
@@ -37,7 +38,7 @@ constexpr Rgba green{0, 255, 0, 255};
 constexpr Rgba white{255, 255, 255, 255};
 
 class DrawTest : public GlTest {
-protected:
+  protected:
     void SetUp() override {
         GlTest::SetUp();
         draw_state = DrawState{};
@@ -48,7 +49,7 @@ protected:
     }
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(DrawTest, DrawNumberShowsTheLowestDigitsWithLeadingZerosInTwentyPixelCells) {
     install_pack({{"digits.png", test_digit_strip()}});
@@ -56,9 +57,8 @@ TEST_F(DrawTest, DrawNumberShowsTheLowestDigitsWithLeadingZerosInTwentyPixelCell
         int value, digits;
         std::vector<int> shown;
     };
-    for (const Case& c : {Case{42, 5, {0, 0, 0, 4, 2}}, Case{12345, 3, {3, 4, 5}},
-                          Case{0, 1, {0}}, Case{9876543, 7, {9, 8, 7, 6, 5, 4, 3}},
-                          Case{-7, 2, {0, 0}}}) {
+    for (const Case& c : {Case{42, 5, {0, 0, 0, 4, 2}}, Case{12345, 3, {3, 4, 5}}, Case{0, 1, {0}},
+                          Case{9876543, 7, {9, 8, 7, 6, 5, 4, 3}}, Case{-7, 2, {0, 0}}}) {
         SCOPED_TRACE(::testing::Message() << "draw_number(" << c.value << ", " << c.digits << ")");
         glClear(GL_COLOR_BUFFER_BIT);
         {
@@ -91,10 +91,13 @@ TEST_F(DrawTest, DrawNumberLoadsTheDigitStripOnce) {
 
 // RGB sprites cover what is below them, padding included; RGBA and grey ones blend.
 TEST_F(DrawTest, SpritesBlendByTheirChannels) {
-    install_pack({{"rgb.png", make_png(50, 30, 3, [](int, int, int c) { return c == 0 ? 255 : 0; })},
-                  {"rgba.png", make_png(50, 30, 4,
-                                        [](int, int, int c) { return c == 0 ? 255 : c == 3 ? 128 : 0; })},
-                  {"grey.png", make_png(50, 30, 1, [](int, int, int) { return 255; })}});
+    install_pack(
+        {{"rgb.png", make_png(50, 30, 3, [](int, int, int c) { return c == 0 ? 255 : 0; })},
+         {"rgba.png",
+          make_png(50, 30, 4, [](int, int, int c) { return c == 0   ? 255
+                                                           : c == 3 ? 128
+                                                                    : 0; })},
+         {"grey.png", make_png(50, 30, 1, [](int, int, int) { return 255; })}});
     Sprite rgb, rgba, grey;
     load_sprite(rgb, "rgb.png");
     load_sprite(rgba, "rgba.png");
@@ -178,8 +181,10 @@ TEST_F(DrawTest, ArrayRoutinesReadTheirLayouts) {
                    })}});
     Sprite sprite;
     load_sprite(sprite, "halves.png");
-    const float textured[4][5] = {
-        {0, 100, 0, 0.25f, 0}, {0, 140, 0, 0.25f, 1}, {40, 100, 0, 0.75f, 0}, {40, 140, 0, 0.75f, 1}};
+    const float textured[4][5] = {{0, 100, 0, 0.25f, 0},
+                                  {0, 140, 0, 0.25f, 1},
+                                  {40, 100, 0, 0.75f, 0},
+                                  {40, 140, 0, 0.75f, 1}};
     {
         EnabledCaps caps;
         caps.enable(GL_TEXTURE_2D);

@@ -1,17 +1,16 @@
 #include "graphics_fixture.h"
 
-#include <SDL.h>
-#include <png.h>
-#include <unistd.h>
-#include <zlib.h>
+#include "resources/pack.h"
 
+#include <SDL.h>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <png.h>
 #include <stdexcept>
-
-#include "resources/pack.h"
+#include <unistd.h>
+#include <zlib.h>
 
 namespace {
 
@@ -29,12 +28,13 @@ void append_bytes(png_structp png, png_bytep data, png_size_t length) {
 void flush_nothing(png_structp) {}
 
 // The setjmp frame of the writer: nothing here has a destructor.
-bool write_png(PngWrite* w, int width, int height, int color_type, int bit_depth,
-               png_bytepp rows, int palette_entries) {
+bool write_png(PngWrite* w, int width, int height, int color_type, int bit_depth, png_bytepp rows,
+               int palette_entries, bool interlaced) {
     if (setjmp(png_jmpbuf(w->png)))
         return false;
     png_set_write_fn(w->png, w->out, append_bytes, flush_nothing);
-    png_set_IHDR(w->png, w->info, width, height, bit_depth, color_type, PNG_INTERLACE_NONE,
+    png_set_IHDR(w->png, w->info, width, height, bit_depth, color_type,
+                 interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     if (palette_entries > 0) {
         png_color palette[256];
@@ -43,18 +43,19 @@ bool write_png(PngWrite* w, int width, int height, int color_type, int bit_depth
         png_set_PLTE(w->png, w->info, palette, palette_entries);
     }
     png_write_info(w->png, w->info);
+    png_set_interlace_handling(w->png);
     png_write_image(w->png, rows);
     png_write_end(w->png, nullptr);
     return true;
 }
 
-}  // namespace
+} // namespace
 
 std::string encode_png(int width, int height, int color_type, int bit_depth,
-                       const std::vector<uint8_t>& rows, int palette_entries) {
+                       const std::vector<uint8_t>& rows, int palette_entries, bool interlaced) {
     std::string out;
-    PngWrite w{png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr),
-               nullptr, &out};
+    PngWrite w{png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr), nullptr,
+               &out};
     w.info = png_create_info_struct(w.png);
     std::vector<uint8_t> copy = rows;
     size_t row_bytes = copy.size() / static_cast<size_t>(height);
@@ -62,7 +63,7 @@ std::string encode_png(int width, int height, int color_type, int bit_depth,
     for (int y = 0; y < height; ++y)
         row_pointers.push_back(copy.data() + static_cast<size_t>(y) * row_bytes);
     bool ok = write_png(&w, width, height, color_type, bit_depth, row_pointers.data(),
-                        palette_entries);
+                        palette_entries, interlaced);
     png_destroy_write_struct(&w.png, &w.info);
     if (!ok)
         throw std::runtime_error("test PNG could not be written");
@@ -71,7 +72,7 @@ std::string encode_png(int width, int height, int color_type, int bit_depth,
 
 void install_pack(const std::vector<std::pair<std::string, std::string>>& assets) {
     // Fixed-width offsets keep the index length independent of the offsets it holds.
-    size_t index_size = 4;  // "END\n"
+    size_t index_size = 4; // "END\n"
     for (const auto& [name, bytes] : assets)
         index_size += name.size() + 1 + 10 + 1 + 10 + 1;
     std::string file;
@@ -85,12 +86,15 @@ void install_pack(const std::vector<std::pair<std::string, std::string>>& assets
     file += "END\n";
     for (const auto& asset : assets)
         file += asset.second;
+    install_pack_file(file);
+}
 
-    std::string path = ::testing::TempDir() + "karvelon_graphics_test_" +
-                       std::to_string(::getpid()) + ".dat";
+void install_pack_file(const std::string& file) {
+    std::string path =
+        ::testing::TempDir() + "karvelon_graphics_test_" + std::to_string(::getpid()) + ".dat";
     std::ofstream(path, std::ios::binary) << file;
     load_pack_index(path);
-    ::unlink(path.c_str());  // the pack stays open; nothing is left behind
+    ::unlink(path.c_str()); // the pack stays open; nothing is left behind
 }
 
 std::pair<size_t, size_t> find_chunk(const std::string& png, const char* type) {
@@ -121,8 +125,10 @@ void PrintTo(const Rgba& c, std::ostream* out) {
 namespace {
 SDL_Window* test_window = nullptr;
 SDL_GLContext test_context = nullptr;
-}  // namespace
+} // namespace
 
+// The window and context stay until the process ends: unloading the GL driver earlier
+// would only make the leak checker report the driver's own tables.
 void GlEnvironment::SetUp() {
     if (SDL_Init(SDL_INIT_VIDEO) != 0)
         FAIL() << "SDL_Init: " << SDL_GetError();
@@ -134,14 +140,6 @@ void GlEnvironment::SetUp() {
     test_context = SDL_GL_CreateContext(test_window);
     if (test_context == nullptr)
         FAIL() << "SDL_GL_CreateContext: " << SDL_GetError();
-}
-
-void GlEnvironment::TearDown() {
-    if (test_context != nullptr)
-        SDL_GL_DeleteContext(test_context);
-    if (test_window != nullptr)
-        SDL_DestroyWindow(test_window);
-    SDL_Quit();
 }
 
 void GlTest::SetUp() {
@@ -163,7 +161,9 @@ void GlTest::SetUp() {
     }
 }
 
-void GlTest::TearDown() { EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)); }
+void GlTest::TearDown() {
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
 
 Rgba GlTest::pixel(int x, int y) {
     uint8_t p[4] = {};

@@ -1,20 +1,20 @@
 #pragma once
 
-#include <gtest/gtest.h>
+#include "graphics/gl.h"
 
 #include <cstdint>
+#include <gtest/gtest.h>
 #include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "graphics/gl.h"
-
 // A PNG file in memory, written with libpng: `rows` holds the rows exactly as the file
 // stores them (packed samples for depths below 8, big-endian pairs for 16 bits).
 // `palette` entries are used for palette pictures.
 std::string encode_png(int width, int height, int color_type, int bit_depth,
-                       const std::vector<uint8_t>& rows, int palette_entries = 0);
+                       const std::vector<uint8_t>& rows, int palette_entries = 0,
+                       bool interlaced = false);
 
 // A picture of 8-bit samples, channels 1, 3 or 4, every sample made by `sample`.
 template <typename F> std::string make_png(int width, int height, int channels, F sample) {
@@ -29,6 +29,8 @@ template <typename F> std::string make_png(int width, int height, int channels, 
 
 // Writes the assets into a pack file of the test's own and opens it as the game's pack.
 void install_pack(const std::vector<std::pair<std::string, std::string>>& assets);
+// Opens these bytes, index included, as the game's pack.
+void install_pack_file(const std::string& file);
 
 // The chunk of that type in a PNG file: offset of its data and its length.
 std::pair<size_t, size_t> find_chunk(const std::string& png, const char* type);
@@ -37,9 +39,8 @@ void fix_chunk_crc(std::string& png, const char* type);
 
 // One real SDL window with a GL context for the whole test program (offscreen driver).
 class GlEnvironment : public ::testing::Environment {
-public:
+  public:
     void SetUp() override;
-    void TearDown() override;
 };
 
 struct Rgba {
@@ -54,7 +55,7 @@ constexpr int test_screen_height = 256;
 // Each drawing test starts from a cleared frame with the game's fixed state: a 2-D pixel
 // projection (origin top left, y down), back-face culling on, everything else off.
 class GlTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
 

@@ -1,11 +1,10 @@
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
-#include <algorithm>
-#include <stdexcept>
-
 #include "graphics/label.h"
 #include "graphics_fixture.h"
+
+#include <algorithm>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <stdexcept>
 
 using ::testing::Each;
 
@@ -14,7 +13,7 @@ namespace {
 constexpr const char* font_path = "/usr/share/fonts/truetype/ttf-bitstream-vera/Vera.ttf";
 
 class LabelTest : public GlTest {
-protected:
+  protected:
     void SetUp() override {
         GlTest::SetUp();
         open_ui_font(font_path);
@@ -37,7 +36,7 @@ protected:
     }
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(LabelTest, SidesArePowersOfTwoAroundTheRenderedLines) {
     int w = 0, h = 0;
@@ -82,7 +81,7 @@ TEST_F(LabelTest, LineFeedsMakeLinesOfTheFontsHeight) {
     EXPECT_EQ(texels(trailing), texels(one));
 
     render_label(gap, ui_font, "Ab\n\nAb");
-    EXPECT_EQ(gap.height, 64);  // 3 lines of 14 or 15 pixels
+    EXPECT_EQ(gap.height, 64); // 3 lines of 14 or 15 pixels
     EXPECT_TRUE(rows_lit(gap, 0, a));
     EXPECT_FALSE(rows_lit(gap, a, a + space)) << "the empty line is blank";
     EXPECT_TRUE(rows_lit(gap, a + space, a + space + a)) << "the third line starts below it";
@@ -113,6 +112,24 @@ TEST_F(LabelTest, LatinOneBytesRenderAsTheirLetters) {
     EXPECT_EQ(word.width, 32);
     EXPECT_LE(w, 32);
     EXPECT_GT(w, 16);
+}
+
+// A soft hyphen alone on a line has no width, and the font refuses to render it.
+TEST_F(LabelTest, ALineTheFontCannotRenderEndsTheLabel) {
+    Label one, cut, none, no_font;
+    render_label(one, ui_font, "Ab");
+    render_label(cut, ui_font, "Ab\n\xAD\nAb");
+    EXPECT_EQ(cut.height, one.height);
+    EXPECT_EQ(texels(cut), texels(one));
+
+    render_label(none, ui_font, "\xAD\nAb");
+    EXPECT_EQ(none.width, 1);
+    EXPECT_EQ(none.height, 1);
+    EXPECT_EQ(texels(none), std::vector<uint8_t>{0});
+
+    render_label(no_font, nullptr, "Ab");
+    EXPECT_EQ(no_font.width, 1);
+    EXPECT_EQ(no_font.height, 1);
 }
 
 TEST_F(LabelTest, RenderingAgainKeepsTheTextureName) {

@@ -1,11 +1,10 @@
+#include "graphics/png_image.h"
+#include "graphics_fixture.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <png.h>
-
 #include <stdexcept>
-
-#include "graphics/png_image.h"
-#include "graphics_fixture.h"
 
 using ::testing::ElementsAreArray;
 using ::testing::HasSubstr;
@@ -22,35 +21,42 @@ struct DecodeCase {
 
 // A picture with large, varied data, so that its compressed stream spans many bytes.
 std::string noisy_rgb(int side) {
-    return make_png(side, side, 3, [](int x, int y, int c) { return (x * 7 + y * 13 + c * 31) ^ (x * y); });
+    return make_png(side, side, 3,
+                    [](int x, int y, int c) { return (x * 7 + y * 13 + c * 31) ^ (x * y); });
 }
 
-}  // namespace
+} // namespace
 
 // Every accepted kind of picture arrives as rows of one byte per sample, top row first.
 TEST(LoadImage, DecodesEveryAcceptedKindToEightBitSamples) {
+    // clang-format off
     std::vector<DecodeCase> cases = {
-        {"grey.png", make_png(3, 2, 1, [](int x, int y, int) { return 10 * x + 100 * y; }), 3,
-         2, 1, {0, 10, 20, 100, 110, 120}},
-        {"rgb.png", make_png(3, 1, 3, [](int x, int, int c) { return 50 * x + c; }), 3, 1, 3,
-         {0, 1, 2, 50, 51, 52, 100, 101, 102}},
-        {"rgba.png", make_png(1, 2, 4, [](int, int y, int c) { return 200 * y + c; }), 1, 2, 4,
-         {0, 1, 2, 3, 200, 201, 202, 203}},
+        {"grey.png", make_png(3, 2, 1, [](int x, int y, int) { return 10 * x + 100 * y; }),
+         3, 2, 1, {0, 10, 20, 100, 110, 120}},
+        {"rgb.png", make_png(3, 1, 3, [](int x, int, int c) { return 50 * x + c; }),
+         3, 1, 3, {0, 1, 2, 50, 51, 52, 100, 101, 102}},
+        {"rgba.png", make_png(1, 2, 4, [](int, int y, int c) { return 200 * y + c; }),
+         1, 2, 4, {0, 1, 2, 3, 200, 201, 202, 203}},
         // 16-bit samples keep their high byte.
-        {"grey16.png", encode_png(2, 1, PNG_COLOR_TYPE_GRAY, 16, {0x12, 0x34, 0xAB, 0xCD}), 2, 1,
-         1, {0x12, 0xAB}},
-        {"rgb16.png", encode_png(1, 1, PNG_COLOR_TYPE_RGB, 16, {1, 2, 3, 4, 5, 6}), 1, 1, 3,
-         {1, 3, 5}},
+        {"grey16.png", encode_png(2, 1, PNG_COLOR_TYPE_GRAY, 16, {0x12, 0x34, 0xAB, 0xCD}),
+         2, 1, 1, {0x12, 0xAB}},
+        {"rgb16.png", encode_png(1, 1, PNG_COLOR_TYPE_RGB, 16, {1, 2, 3, 4, 5, 6}),
+         1, 1, 3, {1, 3, 5}},
+        {"rgba16.png", encode_png(1, 1, PNG_COLOR_TYPE_RGBA, 16, {1, 2, 3, 4, 5, 6, 7, 8}),
+         1, 1, 4, {1, 3, 5, 7}},
         // Fewer bits per sample are spread over the whole byte: 1 bit gives 0 or 255.
-        {"grey1.png", encode_png(10, 1, PNG_COLOR_TYPE_GRAY, 1, {0b10110000, 0b01000000}), 10, 1,
-         1, {255, 0, 255, 255, 0, 0, 0, 0, 0, 255}},
-        {"grey2.png", encode_png(4, 1, PNG_COLOR_TYPE_GRAY, 2, {0b00011011}), 4, 1, 1,
-         {0, 85, 170, 255}},
-        {"grey4.png", encode_png(3, 1, PNG_COLOR_TYPE_GRAY, 4, {0x0F, 0x50}), 3, 1, 1,
-         {0, 255, 85}},
-        {"one.png", make_png(1, 1, 4, [](int, int, int c) { return 9 + c; }), 1, 1, 4,
-         {9, 10, 11, 12}},
+        {"grey1.png", encode_png(10, 1, PNG_COLOR_TYPE_GRAY, 1, {0b10110000, 0b01000000}),
+         10, 1, 1, {255, 0, 255, 255, 0, 0, 0, 0, 0, 255}},
+        {"grey2.png", encode_png(4, 1, PNG_COLOR_TYPE_GRAY, 2, {0b00011011}),
+         4, 1, 1, {0, 85, 170, 255}},
+        {"grey4.png", encode_png(3, 1, PNG_COLOR_TYPE_GRAY, 4, {0x0F, 0x50}),
+         3, 1, 1, {0, 255, 85}},
+        {"interlaced.png", encode_png(3, 3, PNG_COLOR_TYPE_GRAY, 8, {1, 2, 3, 4, 5, 6, 7, 8, 9}, 0, true),
+         3, 3, 1, {1, 2, 3, 4, 5, 6, 7, 8, 9}},
+        {"one.png", make_png(1, 1, 4, [](int, int, int c) { return 9 + c; }),
+         1, 1, 4, {9, 10, 11, 12}},
     };
+    // clang-format on
     std::vector<std::pair<std::string, std::string>> assets;
     for (const auto& c : cases)
         assets.emplace_back(c.name, c.file);
@@ -136,6 +142,24 @@ TEST(LoadImage, RefusesBadAssetsWithAnErrorNamingThem) {
     Image good;
     load_image(good, "good.png");
     EXPECT_EQ(good.pixels, std::vector<uint8_t>(16, 77));
+}
+
+// The pack's own errors pass through the decoder unchanged.
+TEST(LoadImage, PackErrorsPassThrough) {
+    // The index promises the whole picture, the file ends halfway through it.
+    std::string png = noisy_rgb(32);
+    std::string index = "short.png 0000000032 " + std::to_string(png.size()) + "\n";
+    index.resize(28, ' ');
+    index += "END\n";
+    ASSERT_EQ(index.size(), 32u);
+    install_pack_file(index + png.substr(0, png.size() / 2));
+    Image image;
+    try {
+        load_image(image, "short.png");
+        ADD_FAILURE() << "loaded";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "Unable to read from pack file");
+    }
 }
 
 TEST(LoadImage, AMissingAssetRaisesThePacksError) {

@@ -1,21 +1,22 @@
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
-#include <stdexcept>
-
 #include "graphics/texture.h"
 #include "graphics_fixture.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <stdexcept>
 
 using ::testing::Each;
 
 namespace {
 
 // Byte c of texel (x, y) of a picture: distinct, never 0, so padding stands out.
-int sample(int x, int y, int c) { return 1 + (x * 3 + y * 5 + c * 7) % 250; }
+int sample(int x, int y, int c) {
+    return 1 + (x * 3 + y * 5 + c * 7) % 250;
+}
 
 class TextureTest : public GlTest {};
 
-}  // namespace
+} // namespace
 
 TEST_F(TextureTest, SpritePadsThePictureWithZerosToPowersOfTwo) {
     install_pack({{"pic.png", make_png(100, 50, 4, sample)}});

@@ -1,13 +1,13 @@
-#include <gtest/gtest.h>
-
 #include "base/matrix.h"
 #include "graphics/view.h"
 #include "graphics_fixture.h"
 
+#include <gtest/gtest.h>
+
 namespace {
 
 class ViewTest : public GlTest {
-protected:
+  protected:
     static mat4 current_modelview() {
         mat4 m{};
         glGetFloatv(GL_MODELVIEW_MATRIX, m.data());
@@ -19,15 +19,16 @@ protected:
     }
 };
 
-}  // namespace
+} // namespace
 
 // Both calls multiply what is already there instead of replacing it.
 TEST_F(ViewTest, PerspectiveMultipliesTheCurrentMatrixByTheFrustum) {
     const mat4 before = translation_matrix({1, 2, 3});
     glLoadMatrixf(before.data());
     perspective(50, 4.0f / 3.0f, 0.01f, 1000);
-    expect_near(current_modelview(),
-                multiply(before, frustum_matrix(perspective_frustum(50, 4.0f / 3.0f, 0.01f, 1000))));
+    expect_near(
+        current_modelview(),
+        multiply(before, frustum_matrix(perspective_frustum(50, 4.0f / 3.0f, 0.01f, 1000))));
 
     // top = tan(25 degrees) * 0.01, right = top * 4/3: the scale factors near/top, near/right.
     glLoadIdentity();

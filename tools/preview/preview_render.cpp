@@ -132,6 +132,9 @@ void draw_model_tile(const Model& model, const ViewAngles& angles, const Tile& t
     const float fill_colour[4] = {0.3f, 0.32f, 0.38f, 1};
     add_light(key_position, key_colour);
     add_light(fill_position, fill_colour);
+    // The preview's own two lights reach a model of any size undimmed.
+    glLightf(GL_LIGHT0, GL_QUADRATIC_ATTENUATION, 0);
+    glLightf(GL_LIGHT1, GL_QUADRATIC_ATTENUATION, 0);
     add_model_lights(model);
 
     {

@@ -1,7 +1,10 @@
 #include "app/input_script.h"
 
-#include <SDL2/SDL.h>
+#include "app/screenshot.h"
+#include "app/window.h"
+#include "base/format.h"
 
+#include <SDL2/SDL.h>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -10,10 +13,6 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
-
-#include "app/screenshot.h"
-#include "app/window.h"
-#include "base/format.h"
 
 InputScriptState input_script;
 
@@ -24,10 +23,10 @@ struct ActionName {
     ScriptAction action;
 };
 constexpr ActionName action_names[] = {
-    {"motion", ScriptAction::motion},   {"down", ScriptAction::button_down},
-    {"up", ScriptAction::button_up},    {"wheel", ScriptAction::wheel},
-    {"keydown", ScriptAction::key_down}, {"keyup", ScriptAction::key_up},
-    {"key", ScriptAction::key_press},   {"text", ScriptAction::text},
+    {"motion", ScriptAction::motion},         {"down", ScriptAction::button_down},
+    {"up", ScriptAction::button_up},          {"wheel", ScriptAction::wheel},
+    {"keydown", ScriptAction::key_down},      {"keyup", ScriptAction::key_up},
+    {"key", ScriptAction::key_press},         {"text", ScriptAction::text},
     {"screenshot", ScriptAction::screenshot}, {"resize", ScriptAction::resize},
     {"close", ScriptAction::close},
 };
@@ -109,7 +108,11 @@ bool valid_utf8(const std::string& text) {
     size_t i = 0;
     while (i < text.size()) {
         auto c = static_cast<unsigned char>(text[i]);
-        size_t length = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+        size_t length = c < 0x80         ? 1
+                        : (c >> 5) == 6  ? 2
+                        : (c >> 4) == 14 ? 3
+                        : (c >> 3) == 30 ? 4
+                                         : 0;
         if (length == 0 || i + length > text.size())
             return false;
         for (size_t k = 1; k < length; ++k)
@@ -168,9 +171,8 @@ ScriptStep parse_step(const std::string& line) {
 
     if (!reader.word(word))
         throw LineError{"expected an event after the frame number"};
-    const ActionName* action =
-        std::find_if(std::begin(action_names), std::end(action_names),
-                     [&](const ActionName& a) { return word == a.word; });
+    const ActionName* action = std::find_if(std::begin(action_names), std::end(action_names),
+                                            [&](const ActionName& a) { return word == a.word; });
     if (action == std::end(action_names))
         throw LineError{"unknown event \"" + word + "\""};
     step.action = action->action;
@@ -183,7 +185,8 @@ ScriptStep parse_step(const std::string& line) {
             auto b = std::find_if(std::begin(button_names), std::end(button_names),
                                   [&](const ButtonName& n) { return word == n.word; });
             if (b == std::end(button_names))
-                throw LineError{"expected held buttons (left, middle, right), not \"" + word + "\""};
+                throw LineError{"expected held buttons (left, middle, right), not \"" + word +
+                                "\""};
             step.buttons |= SDL_BUTTON(b->button);
         }
         break;
@@ -359,7 +362,7 @@ void push_due_events() {
         perform(s.events[s.next_event++]);
 }
 
-}  // namespace
+} // namespace
 
 std::vector<ScriptStep> parse_input_script(const std::string& text, const std::string& name) {
     std::vector<ScriptStep> steps;
@@ -376,8 +379,8 @@ std::vector<ScriptStep> parse_input_script(const std::string& text, const std::s
             step.line = number;
             steps.push_back(std::move(step));
         } catch (const LineError& e) {
-            throw std::runtime_error(
-                format_string("input script %s line %d: %s", name.c_str(), number, e.reason.c_str()));
+            throw std::runtime_error(format_string("input script %s line %d: %s", name.c_str(),
+                                                   number, e.reason.c_str()));
         }
     }
     std::stable_sort(steps.begin(), steps.end(),

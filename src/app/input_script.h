@@ -43,10 +43,10 @@ struct ScriptStep {
     uint32_t frame = 0;
     int line = 0;
     ScriptAction action = ScriptAction::close;
-    int x = 0, y = 0;       // pointer position, wheel direction (y), new size
-    uint32_t buttons = 0;   // motion: SDL button mask; down/up: SDL button number
-    int32_t key = 0;        // SDL_Keycode
-    std::string text;       // typed text or screenshot path
+    int x = 0, y = 0;     // pointer position, wheel direction (y), new size
+    uint32_t buttons = 0; // motion: SDL button mask; down/up: SDL button number
+    int32_t key = 0;      // SDL_Keycode
+    std::string text;     // typed text or screenshot path
 };
 
 // Reads script text; `name` names it in error messages. Steps come out in frame order,
@@ -56,13 +56,13 @@ std::vector<ScriptStep> parse_input_script(const std::string& text, const std::s
 // The running script. Tests reset it by assigning a fresh InputScriptState.
 struct InputScriptState {
     bool environment_read = false;
-    std::vector<ScriptStep> events;       // everything but screenshots
+    std::vector<ScriptStep> events; // everything but screenshots
     std::vector<ScriptStep> screenshots;
     size_t next_event = 0;
     size_t next_screenshot = 0;
-    uint32_t frame = 0;                   // the frame being drawn
-    uint16_t held_modifiers = 0;          // SDL_Keymod of the scripted modifier keys held
-    int pointer_x = 0, pointer_y = 0;     // where the script left the pointer
+    uint32_t frame = 0;               // the frame being drawn
+    uint16_t held_modifiers = 0;      // SDL_Keymod of the scripted modifier keys held
+    int pointer_x = 0, pointer_y = 0; // where the script left the pointer
 };
 extern InputScriptState input_script;
 

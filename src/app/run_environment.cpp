@@ -1,11 +1,11 @@
 #include "app/run_environment.h"
 
+#include "base/format.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
 #include <stdexcept>
-
-#include "base/format.h"
 
 constexpr const char* default_data_directory = "/opt/Karvelon";
 
@@ -49,8 +49,7 @@ void seed_random() {
     errno = 0;
     unsigned long long seed = std::strtoull(value, &end, 10);
     if (errno != 0 || *end != '\0' || value[0] == '-' || seed > 0xFFFFFFFFull)
-        throw std::runtime_error(
-            format_string("KARVELON_SEED must be a whole number from 0 to 4294967295, not \"%s\"",
-                          value));
+        throw std::runtime_error(format_string(
+            "KARVELON_SEED must be a whole number from 0 to 4294967295, not \"%s\"", value));
     std::srand(static_cast<unsigned>(seed));
 }

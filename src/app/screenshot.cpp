@@ -1,16 +1,15 @@
 #include "app/screenshot.h"
 
-#include <GL/gl.h>
-#include <png.h>
+#include "app/window.h"
 
+#include <GL/gl.h>
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <png.h>
 #include <stdexcept>
 #include <vector>
-
-#include "app/window.h"
 
 namespace {
 
@@ -51,7 +50,7 @@ bool write_png_rows(PngWriteJob* job) {
     return true;
 }
 
-}  // namespace
+} // namespace
 
 void write_png_file(const std::string& path, int width, int height, int channels,
                     const uint8_t* pixels) {
@@ -75,8 +74,7 @@ void write_png_file(const std::string& path, int width, int height, int channels
     ok = std::fclose(file) == 0 && ok;
     if (!ok) {
         std::remove(path.c_str());
-        throw std::runtime_error("Unable to save " + path + (job.error[0] ? ": " : "") +
-                                 job.error);
+        throw std::runtime_error("Unable to save " + path + (job.error[0] ? ": " : "") + job.error);
     }
 }
 

@@ -1,15 +1,16 @@
 #include "app/window.h"
 
+#include "app/input_script.h"
+#include "resources/settings.h"
+
 #include <GL/gl.h>
 #include <SDL2/SDL.h>
-
 #include <cstdlib>
+#include <dlfcn.h>
+#include <link.h>
 #include <stdexcept>
 #include <string>
 #include <utility>
-
-#include "app/input_script.h"
-#include "resources/settings.h"
 
 int32_t screen_width = 1024;
 int32_t screen_height = 768;
@@ -18,7 +19,8 @@ bool fullscreen = true;
 WindowState game_window;
 
 WindowState::WindowState(WindowState&& other) noexcept
-    : window(std::exchange(other.window, nullptr)), context(std::exchange(other.context, nullptr)) {}
+    : window(std::exchange(other.window, nullptr)), context(std::exchange(other.context, nullptr)) {
+}
 
 WindowState& WindowState::operator=(WindowState&& other) noexcept {
     if (this != &other) {
@@ -50,19 +52,35 @@ void create_window() {
         if (fullscreen)
             flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
         WindowState state;
-        state.window = SDL_CreateWindow("Karvelon", SDL_WINDOWPOS_UNDEFINED,
-                                        SDL_WINDOWPOS_UNDEFINED, screen_width, screen_height, flags);
+        state.window =
+            SDL_CreateWindow("Karvelon", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                             screen_width, screen_height, flags);
         if (!state.window)
             window_error();
         state.context = SDL_GL_CreateContext(state.window);
         if (!state.context)
             window_error();
         game_window = std::move(state);
+        keep_gl_libraries_loaded();
     }
     int width = 0, height = 0;
     SDL_GL_GetDrawableSize(game_window.window, &width, &height);
     resize_screen(width, height);
     start_input_script_from_environment();
+}
+
+// SDL unloads the EGL library, and Mesa its driver, when the GL window goes at SDL_Quit.
+// That frees nothing of the game's, but what the driver never freed is then lost from
+// view and the leak checker of the sanitizer builds reports it as ours. The process keeps
+// them until it ends instead.
+void keep_gl_libraries_loaded() {
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            if (info->dlpi_name && info->dlpi_name[0])
+                dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
 }
 
 void set_window_caption(const char* caption) {

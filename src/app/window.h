@@ -15,7 +15,7 @@ extern bool fullscreen;
 // WindowState, which destroys the context before the window.
 struct WindowState {
     SDL_Window* window = nullptr;
-    void* context = nullptr;  // SDL_GLContext
+    void* context = nullptr; // SDL_GLContext
 
     WindowState() = default;
     WindowState(const WindowState&) = delete;
@@ -31,6 +31,11 @@ extern WindowState game_window;
 // the viewport. Called again, it only reads the size back. SDL video must be initialised.
 // Raises "Unable to create window: " with SDL's reason.
 void create_window();
+
+// Keeps every library loaded so far (the GL driver among them) loaded until the process
+// ends. create_window calls it once the context exists; a test that makes its own
+// context calls it too.
+void keep_gl_libraries_loaded();
 
 // Sets the window caption.
 void set_window_caption(const char* caption);

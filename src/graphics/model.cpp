@@ -1,13 +1,12 @@
 #include "graphics/model.h"
 
+#include "graphics/gl_scope.h"
+
 #include <cstddef>
 #include <stdexcept>
 #include <utility>
 
-#include "graphics/gl_scope.h"
-
-VertexBuffer::VertexBuffer(VertexBuffer&& other) noexcept
-    : name_(std::exchange(other.name_, 0)) {}
+VertexBuffer::VertexBuffer(VertexBuffer&& other) noexcept : name_(std::exchange(other.name_, 0)) {}
 
 VertexBuffer& VertexBuffer::operator=(VertexBuffer&& other) noexcept {
     if (this != &other) {
@@ -39,7 +38,7 @@ constexpr float bloom_threshold = 0.001f;
 // The triangles of the bound buffer through the 32-byte layout.
 void draw_bound_triangles(int triangle_count) {
     constexpr GLsizei stride = sizeof(ModelVertex);
-    const char* base = nullptr;  // offsets into the bound buffer
+    const char* base = nullptr; // offsets into the bound buffer
     ClientArrays arrays;
     arrays.enable(GL_VERTEX_ARRAY);
     arrays.enable(GL_NORMAL_ARRAY);
@@ -70,7 +69,7 @@ void draw_group(const Group& group) {
         glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, no_specular);
 }
 
-}  // namespace
+} // namespace
 
 void draw_model(const Model& model) {
     for (const auto& [name, group] : model.groups)
@@ -92,5 +91,5 @@ void set_model_alpha(Model& model, float alpha) {
 }
 
 void destroy_model(Model& model) {
-    model.groups.clear();  // each group's buffer deletes itself
+    model.groups.clear(); // each group's buffer deletes itself
 }

@@ -1,17 +1,17 @@
 #pragma once
 
-#include <map>
-#include <string>
-#include <vector>
-
 #include "base/vec3.h"
 #include "graphics/gl.h"
 #include "graphics/texture.h"
 
+#include <map>
+#include <string>
+#include <vector>
+
 // One corner of a model triangle: the 32-byte layout of the lit vertex arrays.
 struct ModelVertex {
     vec3 position;
-    vec3 normal;  // as the file gives it; GL_NORMALIZE is on
+    vec3 normal; // as the file gives it; GL_NORMALIZE is on
     float u = 0, v = 0;
 };
 static_assert(sizeof(ModelVertex) == 32);
@@ -24,8 +24,8 @@ static_assert(sizeof(ModelTriangle) == 96);
 // One point light of a glowing group.
 struct GroupLight {
     float colour[4] = {0, 0, 0, 0};
-    vec3 position;  // while loading the sum of the cluster's centroids, then their mean
-    int count = 0;  // triangles in the cluster
+    vec3 position; // while loading the sum of the cluster's centroids, then their mean
+    int count = 0; // triangles in the cluster
 };
 
 // A GL vertex buffer object, deleted with its owner.
@@ -50,21 +50,21 @@ constexpr float default_diffuse[4] = {1, 1, 1, 1};
 
 // The triangles of one material, with the material itself.
 struct Group {
-    float diffuse[4] = {1, 1, 1, 1};  // "Kd" with alpha 1; set_model_alpha changes the alpha
-    VertexBuffer buffer;              // the triangles; valid when triangle_count > 0
-    GLuint texture = no_texture;      // "map_Kd"; not owned (textures live as long as the process)
+    float diffuse[4] = {1, 1, 1, 1}; // "Kd" with alpha 1; set_model_alpha changes the alpha
+    VertexBuffer buffer;             // the triangles; valid when triangle_count > 0
+    GLuint texture = no_texture;     // "map_Kd"; not owned (textures live as long as the process)
     int triangle_count = 0;
     std::string name;
-    float bloom = 0;   // glow strength; after loading the strength per light
-    bool spec = false; // a grey specular highlight
-    std::vector<ModelTriangle> triangles;  // only while loading
-    vec3 centre;       // 0.3333 x the sum of the face corners / triangle count
+    float bloom = 0;                      // glow strength; after loading the strength per light
+    bool spec = false;                    // a grey specular highlight
+    std::vector<ModelTriangle> triangles; // only while loading
+    vec3 centre;                          // 0.3333 x the sum of the face corners / triangle count
     std::vector<GroupLight> lights;
 };
 
 // A model: its groups by material name, drawn and lit in that (byte-wise) order.
 struct Model {
-    std::string name;  // the asset it was loaded from
+    std::string name; // the asset it was loaded from
     std::map<std::string, Group> groups;
 };
 

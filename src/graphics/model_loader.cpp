@@ -1,12 +1,12 @@
+#include "graphics/model.h"
+#include "resources/pack.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include "graphics/model.h"
-#include "resources/pack.h"
 
 namespace {
 
@@ -34,8 +34,7 @@ Tokens split_tokens(const std::string& line) {
 // Reads a text asset from the pack in chunks of 256 bytes and hands every complete line
 // (ended by a line feed) to `handle` as tokens with its line number. Text after the last
 // line feed is never handled, nor are empty and "#" comment lines.
-void read_text_asset(const char* name,
-                     const std::function<void(const Tokens&, int line)>& handle) {
+void read_text_asset(const char* name, const std::function<void(const Tokens&, int line)>& handle) {
     PackEntry entry = pack_open(name);
     std::string buffer;
     char chunk[256];
@@ -153,8 +152,8 @@ void finish_group(Group& group, const vec3& corner_sum) {
     if (group.triangle_count == 0)
         return;
     double scale = 0.3333 / group.triangle_count;
-    group.centre = vec3(float(corner_sum.x * scale), float(corner_sum.y * scale),
-                        float(corner_sum.z * scale));
+    group.centre =
+        vec3(float(corner_sum.x * scale), float(corner_sum.y * scale), float(corner_sum.z * scale));
     group.buffer.upload(group.triangles.data(), group.triangles.size() * sizeof(ModelTriangle));
     if (group.bloom >= 0.001f)
         cluster_lights(group);
@@ -162,7 +161,7 @@ void finish_group(Group& group, const vec3& corner_sum) {
     group.triangles.shrink_to_fit();
 }
 
-}  // namespace
+} // namespace
 
 void load_material_library(Model& model, const char* name) {
     Group current = new_material("");
@@ -188,7 +187,7 @@ void load_material_library(Model& model, const char* name) {
 }
 
 void load_model(Model& model, const char* name) {
-    pack_open(name);  // a missing asset is reported before anything changes
+    pack_open(name); // a missing asset is reported before anything changes
 
     // Built aside and swapped in whole: a damaged asset leaves the old model as it was.
     Model loaded;

@@ -1,20 +1,19 @@
 #pragma once
 
-#include <SDL2/SDL.h>
-#include <gtest/gtest.h>
-#include <png.h>
-#include <unistd.h>
+#include "app/frame_clock.h"
+#include "app/input_script.h"
+#include "app/window.h"
 
+#include <SDL2/SDL.h>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
+#include <png.h>
 #include <string>
+#include <unistd.h>
 #include <vector>
-
-#include "app/frame_clock.h"
-#include "app/input_script.h"
-#include "app/window.h"
 
 // A fresh folder under the temporary directory, removed with everything in it.
 class TempDir {

@@ -1,10 +1,9 @@
-#include <GL/gl.h>
-
-#include <cstring>
-#include <functional>
-
 #include "app/event_pump.h"
 #include "app_test_support.h"
+
+#include <GL/gl.h>
+#include <cstring>
+#include <functional>
 
 namespace {
 
@@ -30,7 +29,7 @@ std::vector<Seen> run_frames(int count) {
                 seen.push_back({frame, event});
                 break;
             default:
-                break;  // window housekeeping
+                break; // window housekeeping
             }
         }
         glClear(GL_COLOR_BUFFER_BIT);
@@ -109,8 +108,8 @@ TEST_F(InputScriptTest, EveryKindOfEventArrivesAsThePlayersWould) {
         bool shifted;
     };
     const Key keys[] = {
-        {SDL_KEYDOWN, SDLK_LSHIFT, true}, {SDL_KEYDOWN, SDLK_a, true},
-        {SDL_KEYUP, SDLK_a, true},        {SDL_KEYUP, SDLK_LSHIFT, false},
+        {SDL_KEYDOWN, SDLK_LSHIFT, true},  {SDL_KEYDOWN, SDLK_a, true},
+        {SDL_KEYUP, SDLK_a, true},         {SDL_KEYUP, SDLK_LSHIFT, false},
         {SDL_KEYDOWN, SDLK_ESCAPE, false}, {SDL_KEYUP, SDLK_ESCAPE, false},
     };
     for (size_t i = 0; i < std::size(keys); ++i) {
@@ -133,13 +132,13 @@ TEST_F(InputScriptTest, EveryKindOfEventArrivesAsThePlayersWould) {
 TEST_F(InputScriptTest, LongTextIsSplitBetweenCharacters) {
     std::string text;
     for (int i = 0; i < 20; ++i)
-        text += "ä";  // two bytes each: 40 bytes, more than one text event holds
+        text += "ä"; // two bytes each: 40 bytes, more than one text event holds
     start_window_with_script("1 text " + text + "\n");
     std::vector<Seen> seen = run_frames(3);
     std::string joined;
     for (const Seen& s : seen) {
         ASSERT_EQ(s.event.type, Uint32(SDL_TEXTINPUT));
-        EXPECT_EQ(std::strlen(s.event.text.text) % 2, 0u);  // never half a character
+        EXPECT_EQ(std::strlen(s.event.text.text) % 2, 0u); // never half a character
         joined += s.event.text.text;
     }
     EXPECT_GT(seen.size(), 1u);
@@ -198,7 +197,7 @@ TEST(InputScriptParse, StepsComeInFrameOrderAndTheLastLineNeedsNoLineFeed) {
     ASSERT_EQ(steps.size(), 4u);
     EXPECT_EQ(steps[0].frame, 0u);
     EXPECT_EQ(steps[0].line, 5);
-    EXPECT_EQ(steps[1].key, SDLK_b);  // a carriage return is not part of the key name
+    EXPECT_EQ(steps[1].key, SDLK_b); // a carriage return is not part of the key name
     EXPECT_EQ(steps[2].key, SDLK_a);
     EXPECT_EQ(steps[3].action, ScriptAction::close);
 }
@@ -214,4 +213,4 @@ TEST_F(InputScriptTest, MissingScriptFileIsAnError) {
     unsetenv("KARVELON_SCRIPT");
 }
 
-}  // namespace
+} // namespace

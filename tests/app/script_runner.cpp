@@ -1,15 +1,14 @@
 // A small screen loop that the tests run as a process of its own, the way the game runs:
 // it draws a red square under the pointer on a dark blue ground, with music switched off
 // so that a saved settings file shows, until its input script closes the window.
-#include <GL/gl.h>
-#include <SDL2/SDL.h>
-
-#include <cstdio>
-#include <exception>
-
 #include "app/event_pump.h"
 #include "app/window.h"
 #include "resources/settings.h"
+
+#include <GL/gl.h>
+#include <SDL2/SDL.h>
+#include <cstdio>
+#include <exception>
 
 int main() {
     try {
@@ -36,8 +35,8 @@ int main() {
             begin_2d();
             const float x = pointer_x, y = pointer_y;
             const float square[] = {
-                x, y, 0, 1, 0, 0, 1,  x, y + 20, 0, 1, 0, 0, 1,  x + 20, y, 0, 1, 0, 0, 1,
-                x + 20, y + 20, 0, 1, 0, 0, 1,
+                x,      y, 0, 1, 0, 0, 1, x,      y + 20, 0, 1, 0, 0, 1,
+                x + 20, y, 0, 1, 0, 0, 1, x + 20, y + 20, 0, 1, 0, 0, 1,
             };
             glEnableClientState(GL_VERTEX_ARRAY);
             glEnableClientState(GL_COLOR_ARRAY);
@@ -48,7 +47,7 @@ int main() {
             glDisableClientState(GL_VERTEX_ARRAY);
             present_frame();
         }
-        return 3;  // the script never closed the window
+        return 3; // the script never closed the window
     } catch (const std::exception& e) {
         SDL_Quit();
         std::fprintf(stderr, "ERROR: %s\n", e.what());

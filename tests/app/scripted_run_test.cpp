@@ -1,7 +1,7 @@
+#include "app_test_support.h"
+
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include "app_test_support.h"
 
 namespace {
 
@@ -38,8 +38,10 @@ TEST(ScriptedRun, ScreenshotShowsWhatWasDrawnAndClosingSavesTheSettings) {
     TempDir dir;
     std::string shot = dir.file("shot.png");
     ChildResult run = run_script_runner(dir, "1 motion 100 50\n"
-                                             "3 screenshot " + shot + "\n"
-                                             "4 close\n");
+                                             "3 screenshot " +
+                                                 shot +
+                                                 "\n"
+                                                 "4 close\n");
     ASSERT_EQ(run.exit_status, 0) << run.err;
     EXPECT_NE(run.out.find("screenshot: " + shot), std::string::npos);
 
@@ -70,4 +72,4 @@ TEST(ScriptedRun, BadScriptLineStopsTheProgramNamingTheLine) {
     EXPECT_FALSE(std::filesystem::exists(dir.file(".trelk.cfg")));
 }
 
-}  // namespace
+} // namespace

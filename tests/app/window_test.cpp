@@ -1,9 +1,8 @@
-#include <GL/gl.h>
-
-#include <array>
-
 #include "app/event_pump.h"
 #include "app_test_support.h"
+
+#include <GL/gl.h>
+#include <array>
 
 namespace {
 
@@ -70,7 +69,7 @@ TEST_F(WindowTest, Begin2dMapsPixelsTopLeftDown) {
     glMatrixMode(GL_MODELVIEW);
     glTranslatef(5, 5, 5);
     begin_2d();
-    begin_2d();  // twice is the same as once
+    begin_2d(); // twice is the same as once
 
     GLint mode = 0;
     glGetIntegerv(GL_MATRIX_MODE, &mode);
@@ -87,15 +86,15 @@ TEST_F(WindowTest, Begin2dMapsPixelsTopLeftDown) {
                                     projection[1] * x + projection[5] * y + projection[13]};
     };
     EXPECT_EQ(ndc(0, 0), (std::array<float, 2>{-1, 1}));     // top left
-    EXPECT_EQ(ndc(400, 300), (std::array<float, 2>{1, -1}));  // bottom right
+    EXPECT_EQ(ndc(400, 300), (std::array<float, 2>{1, -1})); // bottom right
 }
 
 TEST_F(WindowTest, FrameSecondsIsCappedAtAFifthOfASecond) {
     FrameClock clock;
     SDL_Delay(210);
-    EXPECT_FLOAT_EQ(frame_seconds(clock), 0.2f);  // a fresh clock after a long start
+    EXPECT_FLOAT_EQ(frame_seconds(clock), 0.2f); // a fresh clock after a long start
     SDL_Delay(300);
-    EXPECT_FLOAT_EQ(frame_seconds(clock), 0.2f);  // a stall
+    EXPECT_FLOAT_EQ(frame_seconds(clock), 0.2f); // a stall
     uint32_t before = SDL_GetTicks();
     float quick = frame_seconds(clock);
     EXPECT_GE(quick, 0.0f);
@@ -107,7 +106,7 @@ TEST_F(WindowTest, FrameSecondsIsCappedAtAFifthOfASecond) {
 
 TEST_F(WindowTest, FrameSecondsSurvivesTheTickCounterWrapping) {
     FrameClock clock;
-    clock.ticks = SDL_GetTicks() - 100;  // 100 ms ago
+    clock.ticks = SDL_GetTicks() - 100; // 100 ms ago
     float seconds = frame_seconds(clock);
     EXPECT_GE(seconds, 0.1f);
     EXPECT_LE(seconds, 0.2f);
@@ -143,4 +142,4 @@ TEST_F(WindowTest, UnusableFixedStepIsRefusedByName) {
     unsetenv("KARVELON_FIXED_DT");
 }
 
-}  // namespace
+} // namespace

@@ -1,8 +1,7 @@
-#include <gtest/gtest.h>
-
-#include <string>
-
 #include "model_fixture.h"
+
+#include <gtest/gtest.h>
+#include <string>
 
 namespace {
 
@@ -24,27 +23,26 @@ class ModelDrawTest : public GlTest {
 // screen, every corner with normal `normal` and texture coordinate 1. Vertices are
 // numbered from `first`.
 std::string rectangle(int first, int x0, int y0, int x1, int y1, int normal) {
-    auto v = [](int x, int y) { return "v " + std::to_string(x) + " " + std::to_string(y) + " 0\n"; };
-    auto ref = [&](int i) {
-        return std::to_string(first + i) + "/1/" + std::to_string(normal);
+    auto v = [](int x, int y) {
+        return "v " + std::to_string(x) + " " + std::to_string(y) + " 0\n";
     };
+    auto ref = [&](int i) { return std::to_string(first + i) + "/1/" + std::to_string(normal); };
     return v(x0, y0) + v(x0, y1) + v(x1, y0) + v(x1, y1) + "f " + ref(0) + " " + ref(1) + " " +
            ref(2) + "\nf " + ref(1) + " " + ref(3) + " " + ref(2) + "\n";
 }
 
-constexpr const char* normals = "vt 0.5 0.5\nvn 0 0 1\nvn 0 0 -1\n";  // 1 faces the light
+constexpr const char* normals = "vt 0.5 0.5\nvn 0 0 1\nvn 0 0 -1\n"; // 1 faces the light
 
 std::string red_png() {
     return make_png(2, 2, 3, [](int, int, int c) { return c == 0 ? 255 : 0; });
 }
 
 TEST_F(ModelDrawTest, GroupsAreLitTexturedOrGlowing) {
-    std::string obj = std::string("mtllib m.mtl\n") + normals +
-                      "usemtl lit\n" + rectangle(1, 10, 10, 50, 50, 1) +
-                      "usemtl dark\n" + rectangle(5, 60, 10, 100, 50, 2) +
-                      "usemtl glow\n" + rectangle(9, 110, 10, 150, 50, 2) +
-                      "usemtl tex\n" + rectangle(13, 160, 10, 200, 50, 1) +
-                      "usemtl shiny\n" + rectangle(17, 10, 60, 50, 100, 1);
+    std::string obj =
+        std::string("mtllib m.mtl\n") + normals + "usemtl lit\n" + rectangle(1, 10, 10, 50, 50, 1) +
+        "usemtl dark\n" + rectangle(5, 60, 10, 100, 50, 2) + "usemtl glow\n" +
+        rectangle(9, 110, 10, 150, 50, 2) + "usemtl tex\n" + rectangle(13, 160, 10, 200, 50, 1) +
+        "usemtl shiny\n" + rectangle(17, 10, 60, 50, 100, 1);
     load_fixture_model(model, obj,
                        {{"m.mtl", "newmtl lit\nKd 0 1 0\nnewmtl dark\nKd 0 1 0\n"
                                   "newmtl glow\nKd 0 0 1\nbloom 1\nnewmtl tex\nmap_Kd red.png\n"
@@ -96,8 +94,8 @@ TEST_F(ModelDrawTest, AlphaShowsOnColouredGroupsOnlyWhenTheCallerBlends) {
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     draw_model(model);
     glDisable(GL_BLEND);
-    EXPECT_NEAR(pixel(30, 30).g, 0.6 * 255, 2);                // see-through over black
-    EXPECT_EQ(pixel(80, 30), (Rgba{255, 0, 0, 255}));          // the texture ignores it
+    EXPECT_NEAR(pixel(30, 30).g, 0.6 * 255, 2);       // see-through over black
+    EXPECT_EQ(pixel(80, 30), (Rgba{255, 0, 0, 255})); // the texture ignores it
 }
 
 bool light_on(int i) {
@@ -107,7 +105,7 @@ bool light_on(int i) {
 TEST_F(ModelDrawTest, EightLightsAreHandedOutAFrameAndResetLeavesTheFirst) {
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    glTranslatef(0, 0, -10);  // positions are taken through the current modelview
+    glTranslatef(0, 0, -10); // positions are taken through the current modelview
     for (int i = 0; i < 10; ++i) {
         const float position[3] = {float(i), 2, 3};
         const float colour[4] = {0.1f * float(i), 0.5f, 0.25f, 1};
@@ -123,7 +121,8 @@ TEST_F(ModelDrawTest, EightLightsAreHandedOutAFrameAndResetLeavesTheFirst) {
     glGetLightfv(GL_LIGHT7, GL_POSITION, position);
     glGetLightfv(GL_LIGHT7, GL_QUADRATIC_ATTENUATION, &attenuation);
     EXPECT_EQ(std::vector<float>(diffuse, diffuse + 4), (std::vector<float>{0.7f, 0.5f, 0.25f, 1}));
-    EXPECT_EQ(std::vector<float>(specular, specular + 4), (std::vector<float>{0.7f, 0.5f, 0.25f, 1}));
+    EXPECT_EQ(std::vector<float>(specular, specular + 4),
+              (std::vector<float>{0.7f, 0.5f, 0.25f, 1}));
     EXPECT_EQ(std::vector<float>(position, position + 4), (std::vector<float>{7, 2, -7, 1}));
     EXPECT_FLOAT_EQ(attenuation, 0.00001f);
 
@@ -153,11 +152,11 @@ TEST_F(ModelDrawTest, ModelLightsFollowGroupNameOrder) {
     EXPECT_EQ(light_state.light_count, 3);
     float colour[4], position[4];
     glGetLightfv(GL_LIGHT0, GL_DIFFUSE, colour);
-    EXPECT_EQ(std::vector<float>(colour, colour + 4), (std::vector<float>{0, 1, 0, 1}));  // a
+    EXPECT_EQ(std::vector<float>(colour, colour + 4), (std::vector<float>{0, 1, 0, 1})); // a
     glGetLightfv(GL_LIGHT1, GL_DIFFUSE, colour);
-    EXPECT_EQ(std::vector<float>(colour, colour + 4), (std::vector<float>{0.5f, 0, 0, 1}));  // b
+    EXPECT_EQ(std::vector<float>(colour, colour + 4), (std::vector<float>{0.5f, 0, 0, 1})); // b
     glGetLightfv(GL_LIGHT2, GL_POSITION, position);
     EXPECT_NEAR(position[2], 3000 * 0.9999, 0.01);
 }
 
-}  // namespace
+} // namespace

@@ -1,18 +1,19 @@
 #pragma once
 
-#include <gtest/gtest.h>
-
-#include <string>
-#include <utility>
-#include <vector>
-
+#include "app/window.h"
 #include "graphics/lights.h"
 #include "graphics/model.h"
 #include "graphics_fixture.h"
 
+#include <gtest/gtest.h>
+#include <string>
+#include <utility>
+#include <vector>
+
 // The fixed GL state the game sets at start-up for lit drawing: light 0 on, no ambient
 // light anywhere, normals normalised, a shininess of 70.
 inline void set_start_up_lighting() {
+    keep_gl_libraries_loaded(); // no driver leaks reported at exit
     const float black[4] = {0, 0, 0, 1};
     glEnable(GL_LIGHT0);
     glEnable(GL_NORMALIZE);

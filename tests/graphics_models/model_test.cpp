@@ -1,9 +1,8 @@
+#include "model_fixture.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
 #include <stdexcept>
-
-#include "model_fixture.h"
 
 using ::testing::HasSubstr;
 
@@ -12,6 +11,10 @@ namespace {
 class ModelTest : public GlTest {
   protected:
     Model model;
+    void SetUp() override {
+        GlTest::SetUp();
+        keep_gl_libraries_loaded(); // no driver leaks reported at exit
+    }
     void TearDown() override {
         destroy_model(model);
         GlTest::TearDown();
@@ -21,9 +24,8 @@ class ModelTest : public GlTest {
 constexpr const char* plain_mtl = "newmtl wood\nKd 0.5 0.25 1\n";
 
 std::string vertex(const ModelVertex& v) {
-    return ::testing::PrintToString(std::vector<float>{v.position.x, v.position.y, v.position.z,
-                                                       v.normal.x, v.normal.y, v.normal.z, v.u,
-                                                       v.v});
+    return ::testing::PrintToString(std::vector<float>{
+        v.position.x, v.position.y, v.position.z, v.normal.x, v.normal.y, v.normal.z, v.u, v.v});
 }
 std::string vertex(std::vector<float> f) {
     return ::testing::PrintToString(f);
@@ -33,26 +35,34 @@ std::string vertex(std::vector<float> f) {
 TEST_F(ModelTest, FaceReferencesFillPositionsNormalsAndTextureCoordinates) {
     struct Case {
         const char* face;
-        std::vector<std::vector<float>> corners;  // x y z nx ny nz u v
+        std::vector<std::vector<float>> corners; // x y z nx ny nz u v
     };
     const Case cases[] = {
         // p/t/n; "vt 0.25 0.75" is stored as (0.25, -0.75).
         {"f 1/1/1 2/2/2 3/1/1",
-         {{0, 0, 0, 0, 0, 1, 0.25f, -0.75f}, {1, 0, 0, 0, 1, 0, 0.5f, -1}, {0, 1, 0, 0, 0, 1, 0.25f, -0.75f}}},
+         {{0, 0, 0, 0, 0, 1, 0.25f, -0.75f},
+          {1, 0, 0, 0, 1, 0, 0.5f, -1},
+          {0, 1, 0, 0, 0, 1, 0.25f, -0.75f}}},
         // p//n: the referenced normals, texture coordinates (0, 0).
-        {"f 1//2 2//1 3//2", {{0, 0, 0, 0, 1, 0, 0, 0}, {1, 0, 0, 0, 0, 1, 0, 0}, {0, 1, 0, 0, 1, 0, 0, 0}}},
+        {"f 1//2 2//1 3//2",
+         {{0, 0, 0, 0, 1, 0, 0, 0}, {1, 0, 0, 0, 0, 1, 0, 0}, {0, 1, 0, 0, 1, 0, 0, 0}}},
         // p/t: no normal.
-        {"f 3/2 2/1 1/2", {{0, 1, 0, 0, 0, 0, 0.5f, -1}, {1, 0, 0, 0, 0, 0, 0.25f, -0.75f}, {0, 0, 0, 0, 0, 0, 0.5f, -1}}},
+        {"f 3/2 2/1 1/2",
+         {{0, 1, 0, 0, 0, 0, 0.5f, -1},
+          {1, 0, 0, 0, 0, 0, 0.25f, -0.75f},
+          {0, 0, 0, 0, 0, 0, 0.5f, -1}}},
         // Bare positions: zero normals and texture coordinates.
         {"f 1 2 3", {{0, 0, 0, 0, 0, 0, 0, 0}, {1, 0, 0, 0, 0, 0, 0, 0}, {0, 1, 0, 0, 0, 0, 0, 0}}},
         // Four references make one triangle of the first three.
-        {"f 3 2 1 2", {{0, 1, 0, 0, 0, 0, 0, 0}, {1, 0, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 0, 0}}},
+        {"f 3 2 1 2",
+         {{0, 1, 0, 0, 0, 0, 0, 0}, {1, 0, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 0, 0}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.face);
         load_fixture_model(model,
                            "mtllib m.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0.25 0.75\nvt 0.5 1\n"
-                           "vn 0 0 1\nvn 0 1 0\nusemtl wood\n" + std::string(c.face) + "\n",
+                           "vn 0 0 1\nvn 0 1 0\nusemtl wood\n" +
+                               std::string(c.face) + "\n",
                            {{"m.mtl", plain_mtl}});
         const Group& wood = *find_group(model, "wood");
         ASSERT_EQ(wood.triangle_count, 1);
@@ -89,7 +99,7 @@ TEST_F(ModelTest, MaterialsBecomeGroupsInNameOrderAndTheFirstDefinitionWins) {
     testing::internal::CaptureStdout();
     load_fixture_model(model,
                        "mtllib one.mtl\nmtllib two.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\n"
-                       "f 1 2 3\n"  // before any usemtl: dropped
+                       "f 1 2 3\n" // before any usemtl: dropped
                        "usemtl b\nf 1 2 3\nusemtl a\nf 1 2 3\nf 1 2 3\n",
                        {{"one.mtl", "Kd 9 9 9\nnewmtl b\nKd 1 0 0\nnewmtl a\nKd 0 1 0\n"
                                     "newmtl b\nKd 0 0 1\nnewmtl empty\nspec\n"},
@@ -132,19 +142,20 @@ TEST_F(ModelTest, CentreIsNineTenThousandthsShortOfTheMeanCorner) {
 
 TEST_F(ModelTest, FacesWithMissingVerticesAreSkippedWithAWarning) {
     const char* bad_faces[] = {
-        "f 0 1 2",         // indices start at 1
-        "f 1 2 4",         // v 4 comes later in the file
-        "f -1 -2 -3",      // relative indices are not part of the dialect
-        "f 1/3 2/1 3/1",   // only two texture coordinates so far
-        "f 1//1 2//2 3//1",  // only one normal so far
-        "f 1 2",           // not a triangle
+        "f 0 1 2",          // indices start at 1
+        "f 1 2 4",          // v 4 comes later in the file
+        "f -1 -2 -3",       // relative indices are not part of the dialect
+        "f 1/3 2/1 3/1",    // only two texture coordinates so far
+        "f 1//1 2//2 3//1", // only one normal so far
+        "f 1 2",            // not a triangle
     };
     for (const char* face : bad_faces) {
         SCOPED_TRACE(face);
         testing::internal::CaptureStderr();
         load_fixture_model(model,
                            "mtllib m.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nvt 1 1\nvn 0 0 1\n"
-                           "usemtl wood\nf 1 2 3\n" + std::string(face) + "\nv 5 5 5\nf 3 2 1\n",
+                           "usemtl wood\nf 1 2 3\n" +
+                               std::string(face) + "\nv 5 5 5\nf 3 2 1\n",
                            {{"m.mtl", plain_mtl}});
         std::string warnings = testing::internal::GetCapturedStderr();
         EXPECT_EQ(warnings, "WARNING: m.obj line 10: face refers to a vertex that is not there, "
@@ -162,7 +173,8 @@ TEST_F(ModelTest, UnknownMaterialDropsItsFacesWithAWarning) {
                        "mtllib m.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nusemtl wood\nf 1 2 3\n"
                        "usemtl steel\nf 1 2 3\n",
                        {{"m.mtl", plain_mtl}});
-    EXPECT_THAT(testing::internal::GetCapturedStderr(), HasSubstr("WARNING: m.obj line 7: no material steel"));
+    EXPECT_THAT(testing::internal::GetCapturedStderr(),
+                HasSubstr("WARNING: m.obj line 7: no material steel"));
     EXPECT_EQ(find_group(model, "wood")->triangle_count, 1);
 }
 
@@ -179,26 +191,28 @@ TEST_F(ModelTest, FindGroupOfAMissingNameNamesTheModelAndTheGroup) {
 
 TEST_F(ModelTest, LoadingAgainReplacesTheModelAndAMissingAssetLeavesItAlone) {
     load_fixture_model(model, "mtllib m.mtl\nv 0 0 0\nusemtl wood\nf 1 1 1\n",
-                       {{"m.mtl", plain_mtl}, {"n.obj", "mtllib n.mtl\n"}, {"n.mtl", "newmtl n\n"},
+                       {{"m.mtl", plain_mtl},
+                        {"n.obj", "mtllib n.mtl\n"},
+                        {"n.mtl", "newmtl n\n"},
                         {"broken.obj", "mtllib nothing.mtl\n"}});
     GLuint old_buffer = model.groups.at("wood").buffer.name();
     ASSERT_TRUE(glIsBuffer(old_buffer));
     load_model(model, "n.obj");
     EXPECT_EQ(model.groups.size(), 1u);
     EXPECT_EQ(model.groups.count("n"), 1u);
-    EXPECT_FALSE(glIsBuffer(old_buffer));  // the old group's buffer is gone
+    EXPECT_FALSE(glIsBuffer(old_buffer)); // the old group's buffer is gone
 
     EXPECT_THROW(load_model(model, "absent.obj"), std::runtime_error);
     EXPECT_EQ(model.groups.count("n"), 1u);
-    EXPECT_THROW(load_model(model, "broken.obj"), std::runtime_error);  // its library is missing
+    EXPECT_THROW(load_model(model, "broken.obj"), std::runtime_error); // its library is missing
     EXPECT_EQ(model.groups.count("n"), 1u);
 }
 
 TEST_F(ModelTest, MapKdLoadsATextureForEachMaterial) {
     std::string red = make_png(2, 2, 3, [](int, int, int c) { return c == 0 ? 255 : 0; });
-    load_fixture_model(model, "mtllib m.mtl\n",
-                       {{"m.mtl", "newmtl a\nmap_Kd red.png\nnewmtl b\nmap_Kd red.png\n"},
-                        {"red.png", red}});
+    load_fixture_model(
+        model, "mtllib m.mtl\n",
+        {{"m.mtl", "newmtl a\nmap_Kd red.png\nnewmtl b\nmap_Kd red.png\n"}, {"red.png", red}});
     GLuint a = find_group(model, "a")->texture, b = find_group(model, "b")->texture;
     EXPECT_NE(a, no_texture);
     EXPECT_NE(b, no_texture);
@@ -247,4 +261,4 @@ TEST_F(ModelTest, GlowingPartsMoreThanAThousandUnitsApartMakeTwoLights) {
     EXPECT_TRUE(find_group(model, "dim")->lights.empty());
 }
 
-}  // namespace
+} // namespace

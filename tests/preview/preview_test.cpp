@@ -1,12 +1,11 @@
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <set>
-
 #include "../app/app_test_support.h"
 #include "app/screenshot.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <set>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using ::testing::HasSubstr;
 
@@ -25,13 +24,19 @@ std::string png_bytes(const TempDir& dir, int width, int height, int channels, F
     return read_text_file(path);
 }
 
-// A cube of side 2 around the origin: painted sides, a textured top, and a glowing lamp
-// hovering above it.
-std::string cube_obj() {
-    return "mtllib cube.mtl\n"
-           "v -1 -1 -1\nv 1 -1 -1\nv 1 1 -1\nv -1 1 -1\nv -1 -1 1\nv 1 -1 1\nv 1 1 1\nv -1 1 1\n"
-           "v -0.3 -0.3 1.8\nv 0.3 -0.3 1.8\nv 0.3 0.3 1.8\nv -0.3 0.3 1.8\n"
-           "vn 0 0 -1\nvn 0 0 1\nvn 0 -1 0\nvn 0 1 0\nvn -1 0 0\nvn 1 0 0\n"
+// A cube of side 2 x scale around the origin: painted sides, a textured top, and (when
+// asked) a glowing lamp hovering above it.
+std::string cube_obj(float scale, bool lamp) {
+    std::string obj = "mtllib cube.mtl\n";
+    const float corners[12][3] = {
+        {-1, -1, -1},         {1, -1, -1},         {1, 1, -1},         {-1, 1, -1},
+        {-1, -1, 1},          {1, -1, 1},          {1, 1, 1},          {-1, 1, 1},
+        {-0.3f, -0.3f, 1.8f}, {0.3f, -0.3f, 1.8f}, {0.3f, 0.3f, 1.8f}, {-0.3f, 0.3f, 1.8f},
+    };
+    for (const auto& c : corners)
+        obj += "v " + std::to_string(c[0] * scale) + " " + std::to_string(c[1] * scale) + " " +
+               std::to_string(c[2] * scale) + "\n";
+    obj += "vn 0 0 -1\nvn 0 0 1\nvn 0 -1 0\nvn 0 1 0\nvn -1 0 0\nvn 1 0 0\n"
            "vt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\n"
            "usemtl paint\n"
            "f 1//1 4//1 3//1\nf 1//1 3//1 2//1\n"
@@ -40,9 +45,10 @@ std::string cube_obj() {
            "f 1//5 5//5 8//5\nf 1//5 8//5 4//5\n"
            "f 2//6 3//6 7//6\nf 2//6 7//6 6//6\n"
            "usemtl label\n"
-           "f 5/1/2 6/2/2 7/3/2\nf 5/1/2 7/3/2 8/4/2\n"
-           "usemtl lamp\n"
-           "f 9 10 11\nf 9 11 12\nf 11 10 9\nf 12 11 9\n";
+           "f 5/1/2 6/2/2 7/3/2\nf 5/1/2 7/3/2 8/4/2\n";
+    if (lamp)
+        obj += "usemtl lamp\nf 9 10 11\nf 9 11 12\nf 11 10 9\nf 12 11 9\n";
+    return obj;
 }
 
 constexpr const char* cube_mtl = "newmtl paint\nKd 0.8 0.3 0.1\nspec\n"
@@ -56,13 +62,18 @@ class PreviewTest : public ::testing::Test {
 
     void SetUp() override {
         std::vector<std::pair<std::string, std::string>> assets = {
-            {"cube.obj", cube_obj()},
+            {"cube.obj", cube_obj(1, true)},
+            {"plain.obj", cube_obj(1, false)},
+            {"huge.obj", cube_obj(300, false)},
             {"cube.mtl", cube_mtl},
-            {"stripes.png", png_bytes(dir, 8, 8, 3, [](int x, int, int c) { return (x / 2) % 2 ? 255 : c * 100; })},
+            {"stripes.png",
+             png_bytes(dir, 8, 8, 3,
+                       [](int x, int, int c) { return (x / 2) % 2 ? 255 : c * 100; })},
             // Left half opaque red, right half transparent.
-            {"icon.png", png_bytes(dir, 40, 20, 4, [](int x, int, int c) {
-                 return x < 20 ? (c == 0 || c == 3 ? 255 : 0) : 0;
-             })},
+            {"icon.png", png_bytes(dir, 40, 20, 4,
+                                   [](int x, int, int c) {
+                                       return x < 20 ? (c == 0 || c == 3 ? 255 : 0) : 0;
+                                   })},
             {"grey.png", png_bytes(dir, 16, 16, 1, [](int x, int y, int) { return (x + y) * 8; })},
             {"broken.png", "this is not a picture"},
         };
@@ -77,7 +88,8 @@ class PreviewTest : public ::testing::Test {
             return;
         for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
             if (entry.path().extension() == ".png")
-                std::filesystem::copy_file(entry.path(), std::filesystem::path(keep) / entry.path().filename(),
+                std::filesystem::copy_file(entry.path(),
+                                           std::filesystem::path(keep) / entry.path().filename(),
                                            std::filesystem::copy_options::overwrite_existing);
     }
 
@@ -89,7 +101,8 @@ class PreviewTest : public ::testing::Test {
         std::string index, data;
         for (const auto& [name, bytes] : assets) {
             char line[64];
-            std::snprintf(line, sizeof line, " %010zu %010zu\n", index_size + data.size(), bytes.size());
+            std::snprintf(line, sizeof line, " %010zu %010zu\n", index_size + data.size(),
+                          bytes.size());
             index += name + line;
             data += bytes;
         }
@@ -157,13 +170,28 @@ TEST_F(PreviewTest, ModelIsFramedLitAndGlowing) {
     EXPECT_GT(white, 10);
     EXPECT_GT(*rows_used.begin(), 0);
     EXPECT_LT(*rows_used.rbegin(), 149);
-    EXPECT_GT(*rows_used.rbegin() - *rows_used.begin(), 75);  // and fills the frame
+    EXPECT_GT(*rows_used.rbegin() - *rows_used.begin(), 75); // and fills the frame
+}
+
+TEST_F(PreviewTest, ModelsOfAnySizeAreFramedAndLitAlike) {
+    ASSERT_EQ(preview({"--size", "96x96", "model", "plain.obj", dir.file("plain.png")}).status, 0);
+    ASSERT_EQ(preview({"--size", "96x96", "model", "huge.obj", dir.file("huge.png")}).status, 0);
+    RgbPicture plain = read_png_rgb(dir.file("plain.png"));
+    RgbPicture huge = read_png_rgb(dir.file("huge.png"));
+    for (auto [x, y] : {std::pair{40, 60}, std::pair{60, 55}, std::pair{48, 30}}) {
+        SCOPED_TRACE(::testing::Message() << x << ", " << y);
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(colour(plain, x, y)[size_t(c)], colour(huge, x, y)[size_t(c)], 3);
+        EXPECT_NE(colour(huge, x, y), ground);
+    }
 }
 
 TEST_F(PreviewTest, CameraAngleChangesTheView) {
     ASSERT_EQ(preview({"--size", "64x64", "model", "cube.obj", dir.file("a.png")}).status, 0);
     ASSERT_EQ(preview({"--size", "64x64", "--yaw", "120", "--pitch", "-30", "model", "cube.obj",
-                       dir.file("b.png")}).status, 0);
+                       dir.file("b.png")})
+                  .status,
+              0);
     EXPECT_NE(read_png_rgb(dir.file("a.png")).pixels, read_png_rgb(dir.file("b.png")).pixels);
 }
 
@@ -189,20 +217,22 @@ TEST_F(PreviewTest, SheetHoldsEveryModelAndPictureAndMarksTheBrokenOne) {
     Run run = preview({"--tile", "64", "--columns", "3", "sheet", out});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_THAT(run.err, HasSubstr("WARNING: broken.png: not a PNG: broken.png"));
-    EXPECT_THAT(run.out, HasSubstr("(1 models, 4 pictures, 1 could not be drawn)"));
+    EXPECT_THAT(run.out, HasSubstr("(3 models, 4 pictures, 1 could not be drawn)"));
     RgbPicture sheet = read_png_rgb(out);
-    // Three columns and two rows of 64-pixel tiles with captions.
+    // Three columns and three rows of 64-pixel tiles with captions.
     EXPECT_EQ(sheet.width, 8 + 3 * 72);
-    EXPECT_EQ(sheet.height, 8 + 2 * (64 + 18 + 8));
-    // Name order: broken.png is the second tile (after the model), drawn in red.
-    EXPECT_EQ(colour(sheet, 80 + 32, 8 + 32), (Colour{140, 20, 20}));
-    EXPECT_NE(colour(sheet, 8 + 32, 8 + 32), colour(sheet, 2, 2));  // the cube
+    EXPECT_EQ(sheet.height, 8 + 3 * (64 + 18 + 8));
+    // Models first, then pictures, each in name order: broken.png opens the second row,
+    // drawn in red.
+    EXPECT_EQ(colour(sheet, 8 + 32, 8 + 90 + 32), (Colour{140, 20, 20}));
+    EXPECT_NE(colour(sheet, 8 + 32, 8 + 32), colour(sheet, 2, 2)); // the cube
 }
 
 TEST_F(PreviewTest, ListNamesTheModelsAndPictures) {
     Run run = preview({"list"});
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, "cube.obj\nbroken.png\ngrey.png\nicon.png\nstripes.png\n");
+    EXPECT_EQ(run.out,
+              "cube.obj\nhuge.obj\nplain.obj\nbroken.png\ngrey.png\nicon.png\nstripes.png\n");
 }
 
 TEST_F(PreviewTest, MistakesGiveUsageOrAnError) {
@@ -216,4 +246,4 @@ TEST_F(PreviewTest, MistakesGiveUsageOrAnError) {
     EXPECT_EQ(missing.err, "ERROR: Unable to find nothing.obj\n");
 }
 
-}  // namespace
+} // namespace

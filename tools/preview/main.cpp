@@ -1,17 +1,5 @@
 // The asset preview: draws models and pictures of a resource pack with the game's own
 // loaders and drawing code into PNG files, without a screen. Run with --help for usage.
-#include <SDL2/SDL.h>
-
-#include <algorithm>
-#include <cctype>
-#include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <stdexcept>
-#include <string>
-#include <vector>
-
 #include "app/run_environment.h"
 #include "app/screenshot.h"
 #include "app/window.h"
@@ -21,6 +9,17 @@
 #include "graphics/png_image.h"
 #include "preview_render.h"
 #include "resources/pack.h"
+
+#include <SDL2/SDL.h>
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -47,7 +46,7 @@ struct Options {
     std::string font_path;
     int width = 512, height = 512;
     ViewAngles angles;
-    float scale = 0;  // 0: choose
+    float scale = 0; // 0: choose
     int tile = 192;
     int columns = 6;
     std::vector<std::string> words;
@@ -88,7 +87,8 @@ Options parse_options(int argc, char** argv) {
             char extra = 0;
             if (std::sscanf(value, "%dx%d%c", &w, &h, &extra) != 2 || w < 16 || h < 16 ||
                 w > 4096 || h > 4096)
-                throw UsageError(format_string("--size needs WxH from 16 to 4096, not \"%s\"", value));
+                throw UsageError(
+                    format_string("--size needs WxH from 16 to 4096, not \"%s\"", value));
             options.width = w;
             options.height = h;
         } else if (word == "--yaw") {
@@ -115,7 +115,8 @@ bool ends_with(const std::string& name, const char* suffix) {
     if (name.size() < s.size())
         return false;
     std::string tail = name.substr(name.size() - s.size());
-    std::transform(tail.begin(), tail.end(), tail.begin(), [](unsigned char c) { return std::tolower(c); });
+    std::transform(tail.begin(), tail.end(), tail.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
     return tail == s;
 }
 
@@ -136,7 +137,8 @@ void open_canvas(int width, int height) {
     screen_height = height;
     create_window();
     if (screen_width != width || screen_height != height)
-        throw std::runtime_error(format_string("Unable to get a %d x %d drawing area", width, height));
+        throw std::runtime_error(
+            format_string("Unable to get a %d x %d drawing area", width, height));
     set_game_gl_state();
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -181,14 +183,15 @@ int render_model(const Options& options, const std::string& name, const std::str
 int render_picture(const Options& options, const std::string& name, const std::string& out) {
     int width = 0, height = 0;
     picture_size(name, width, height);
-    float scale = options.scale > 0 ? options.scale
-                                    : float(std::max(1, 256 / std::max(width, height)));
+    float scale =
+        options.scale > 0 ? options.scale : float(std::max(1, 256 / std::max(width, height)));
     int out_width = std::max(1, int(std::lround(width * scale)));
     int out_height = std::max(1, int(std::lround(height * scale)));
     open_canvas(out_width, out_height);
     draw_picture_tile(name, scale, Tile{0, 0, out_width, out_height});
     save_screenshot(out);
-    std::printf("wrote %s (%d x %d, scale %g)\n", out.c_str(), out_width, out_height, double(scale));
+    std::printf("wrote %s (%d x %d, scale %g)\n", out.c_str(), out_width, out_height,
+                double(scale));
     return 0;
 }
 
@@ -253,9 +256,9 @@ int run(int argc, char** argv) {
         throw UsageError("no command given");
     const std::string& command = w[0];
     size_t expected = command == "model" || command == "picture" ? 3
-                      : command == "sheet"                        ? 2
-                      : command == "list"                         ? 1
-                                                                  : 0;
+                      : command == "sheet"                       ? 2
+                      : command == "list"                        ? 1
+                                                                 : 0;
     if (expected == 0)
         throw UsageError("unknown command " + command);
     if (w.size() != expected)
@@ -275,7 +278,7 @@ int run(int argc, char** argv) {
     return render_sheet(options, w[1]);
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
     // A preview never needs a visible window.

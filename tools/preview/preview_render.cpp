@@ -1,9 +1,5 @@
 #include "preview_render.h"
 
-#include <algorithm>
-#include <cmath>
-#include <vector>
-
 #include "app/window.h"
 #include "graphics/draw.h"
 #include "graphics/gl_scope.h"
@@ -11,6 +7,10 @@
 #include "graphics/lights.h"
 #include "graphics/texture.h"
 #include "graphics/view.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
 
 namespace {
 
@@ -51,7 +51,7 @@ void draw_checkerboard(const Tile& tile) {
     draw_coloured_array(GL_TRIANGLES, &vertices[0].x, int(vertices.size()));
 }
 
-}  // namespace
+} // namespace
 
 Bounds model_bounds(const Model& model) {
     Bounds bounds;
@@ -132,6 +132,9 @@ void draw_model_tile(const Model& model, const ViewAngles& angles, const Tile& t
     const float fill_colour[4] = {0.3f, 0.32f, 0.38f, 1};
     add_light(key_position, key_colour);
     add_light(fill_position, fill_colour);
+    // The preview's own two lights reach a model of any size undimmed.
+    glLightf(GL_LIGHT0, GL_QUADRATIC_ATTENUATION, 0);
+    glLightf(GL_LIGHT1, GL_QUADRATIC_ATTENUATION, 0);
     add_model_lights(model);
 
     {

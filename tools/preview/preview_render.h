@@ -1,9 +1,9 @@
 #pragma once
 
-#include <string>
-
 #include "base/vec3.h"
 #include "graphics/model.h"
+
+#include <string>
 
 // Where the preview camera stands: degrees around the vertical axis (0 looks from the
 // front, the -y side, towards +y), degrees above the horizon, and a zoom factor.

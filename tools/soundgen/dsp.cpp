@@ -37,23 +37,30 @@ double Pulse::next(double frequency, double width) {
 }
 
 Svf::Out Svf::next(double input, double cutoff, double q) {
-    cutoff = std::clamp(cutoff, 10.0, 0.45 * sample_rate);
-    const double g = std::tan(pi * cutoff / sample_rate);
-    const double k = 1.0 / q;
-    const double a1 = 1.0 / (1.0 + g * (g + k));
-    const double a2 = g * a1;
-    const double a3 = g * a2;
+    if (std::fabs(cutoff - cutoff_) > 0.002 * cutoff_ || q != q_) {
+        // Recomputed only when the filter has moved audibly: tan() is costly.
+        cutoff_ = cutoff;
+        q_ = q;
+        const double g = std::tan(pi * std::clamp(cutoff, 10.0, 0.45 * sample_rate) / sample_rate);
+        k_ = 1.0 / q;
+        a1_ = 1.0 / (1.0 + g * (g + k_));
+        a2_ = g * a1_;
+        a3_ = g * a2_;
+    }
     const double v3 = input - ic2_;
-    const double v1 = a1 * ic1_ + a2 * v3;
-    const double v2 = ic2_ + a2 * ic1_ + a3 * v3;
+    const double v1 = a1_ * ic1_ + a2_ * v3;
+    const double v2 = ic2_ + a2_ * ic1_ + a3_ * v3;
     ic1_ = 2.0 * v1 - ic1_;
     ic2_ = 2.0 * v2 - ic2_;
-    return {v2, v1, input - k * v1 - v2};
+    return {v2, v1, input - k_ * v1 - v2};
 }
 
 double OnePole::next(double input, double cutoff) {
-    const double a = 1.0 - std::exp(-two_pi * cutoff / sample_rate);
-    state_ += a * (input - state_);
+    if (cutoff != cutoff_) {
+        cutoff_ = cutoff;
+        a_ = 1.0 - std::exp(-two_pi * cutoff / sample_rate);
+    }
+    state_ += a_ * (input - state_);
     return state_;
 }
 
@@ -196,7 +203,9 @@ void normalize_peak(std::vector<float>& mono, double peak) {
     }
 }
 
-void normalize_peak(Audio& audio, double peak) { normalize_peak(audio.samples, peak); }
+void normalize_peak(Audio& audio, double peak) {
+    normalize_peak(audio.samples, peak);
+}
 
 void fade_edges(std::vector<float>& mono, double fade_in_s, double fade_out_s) {
     const size_t in = std::min(mono.size(), seconds(fade_in_s));
@@ -210,4 +219,4 @@ void fade_edges(std::vector<float>& mono, double fade_in_s, double fade_out_s) {
     }
 }
 
-}  // namespace soundgen
+} // namespace soundgen

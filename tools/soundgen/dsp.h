@@ -15,13 +15,19 @@ constexpr int sample_rate = 44100;
 constexpr double pi = 3.14159265358979323846;
 constexpr double two_pi = 2.0 * pi;
 
-inline double midi_frequency(double note) { return 440.0 * std::pow(2.0, (note - 69.0) / 12.0); }
-inline double decibels(double db) { return std::pow(10.0, db / 20.0); }
-inline size_t seconds(double s) { return static_cast<size_t>(std::lround(s * sample_rate)); }
+inline double midi_frequency(double note) {
+    return 440.0 * std::pow(2.0, (note - 69.0) / 12.0);
+}
+inline double decibels(double db) {
+    return std::pow(10.0, db / 20.0);
+}
+inline size_t seconds(double s) {
+    return static_cast<size_t>(std::lround(s * sample_rate));
+}
 
 // A fixed-seed generator (splitmix64): the noise of every sound is the same on every run.
 class Rng {
-public:
+  public:
     explicit Rng(uint64_t seed) : state_(seed) {}
     uint64_t next() {
         uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
@@ -33,7 +39,7 @@ public:
     double bipolar() { return 2.0 * uniform() - 1.0; }
     double range(double lo, double hi) { return lo + (hi - lo) * uniform(); }
 
-private:
+  private:
     uint64_t state_;
 };
 
@@ -49,27 +55,27 @@ double poly_blep(double phase, double increment);
 
 // A sawtooth that follows a changing frequency.
 class Saw {
-public:
+  public:
     explicit Saw(double phase = 0.0) : phase_(phase) {}
     double next(double frequency);
 
-private:
+  private:
     double phase_;
 };
 
 // A pulse wave with a variable duty cycle.
 class Pulse {
-public:
+  public:
     explicit Pulse(double phase = 0.0) : phase_(phase) {}
     double next(double frequency, double width);
 
-private:
+  private:
     double phase_;
 };
 
 // Zero-delay-feedback state-variable filter; one call gives low, band and high pass.
 class Svf {
-public:
+  public:
     struct Out {
         double low, band, high;
     };
@@ -78,37 +84,39 @@ public:
     double bandpass(double x, double cutoff, double q) { return next(x, cutoff, q).band; }
     double highpass(double x, double cutoff, double q) { return next(x, cutoff, q).high; }
 
-private:
+  private:
     double ic1_ = 0.0, ic2_ = 0.0;
+    double cutoff_ = -1.0, q_ = -1.0, k_ = 0.0, a1_ = 0.0, a2_ = 0.0, a3_ = 0.0;
 };
 
 // One-pole smoothing lowpass.
 class OnePole {
-public:
+  public:
     double next(double input, double cutoff);
 
-private:
+  private:
     double state_ = 0.0;
+    double cutoff_ = -1.0, a_ = 0.0;
 };
 
 // A two-pole resonance with unity gain at its centre: a mode of a struck body or a
 // formant of the voice.
 class Resonator {
-public:
+  public:
     void tune(double frequency, double bandwidth);
     double next(double input);
 
-private:
+  private:
     double a_ = 0.0, b_ = 0.0, c_ = 0.0, y1_ = 0.0, y2_ = 0.0;
 };
 
 // Stereo room reverb: parallel damped combs and serial allpasses per side.
 class Reverb {
-public:
+  public:
     Reverb(double room_size, double damping, double width);
     void process(float in_left, float in_right, float& out_left, float& out_right);
 
-private:
+  private:
     struct Comb {
         std::vector<float> line;
         size_t pos = 0;
@@ -160,4 +168,4 @@ void normalize_peak(std::vector<float>& mono, double peak);
 // Short fades at both ends of a one-shot so it starts and stops without a click.
 void fade_edges(std::vector<float>& mono, double fade_in_s, double fade_out_s);
 
-}  // namespace soundgen
+} // namespace soundgen

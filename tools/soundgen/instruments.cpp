@@ -6,11 +6,15 @@ namespace soundgen {
 
 namespace {
 
-Mono make(double length_s) { return Mono(seconds(length_s), 0.0f); }
+Mono make(double length_s) {
+    return Mono(seconds(length_s), 0.0f);
+}
 
-double time_of(size_t i) { return static_cast<double>(i) / sample_rate; }
+double time_of(size_t i) {
+    return static_cast<double>(i) / sample_rate;
+}
 
-}  // namespace
+} // namespace
 
 Mono electric_piano(double frequency, double length, double velocity) {
     // Two-operator FM tine: the bright strike mellows as the index falls.
@@ -81,11 +85,11 @@ Mono plucked_string(double frequency, double velocity, uint64_t seed) {
     std::vector<double> line(length + 2);
     OnePole soften;
     for (double& s : line) {
-        s = soften.next(rng.bipolar(), 3000.0 + 4000.0 * velocity);
+        s = soften.next(rng.bipolar(), 1200.0 + 1500.0 * velocity);
     }
     size_t pos = 0;
     double previous = 0.0;
-    const double damping = 0.996;
+    const double damping = 0.993;
     for (size_t i = 0; i < out.size(); ++i) {
         const double current = line[pos];
         const double next = line[(pos + 1) % line.size()];
@@ -242,8 +246,8 @@ Mono snare(double velocity, uint64_t seed) {
         const double tone = (std::sin(two_pi * 190.0 * t) + 0.5 * std::sin(two_pi * 330.0 * t)) *
                             std::exp(-t / 0.05);
         const double n = rng.bipolar();
-        const double noise = (hp.highpass(n, 1200.0, 0.7) + 0.5 * bp.bandpass(n, 4500.0, 1.0)) *
-                             std::exp(-t / 0.11);
+        const double noise =
+            (hp.highpass(n, 1200.0, 0.7) + 0.5 * bp.bandpass(n, 4500.0, 1.0)) * std::exp(-t / 0.11);
         out[i] = static_cast<float>(velocity * (0.5 * tone + 0.7 * noise));
     }
     fade_edges(out, 0.0, 0.05);
@@ -343,4 +347,4 @@ Mono riser(double length, uint64_t seed) {
     return out;
 }
 
-}  // namespace soundgen
+} // namespace soundgen

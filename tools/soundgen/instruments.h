@@ -3,9 +3,9 @@
 // The band: each voice renders one note as mono samples (a few render stereo). Lengths
 // are in seconds; the returned buffer includes the note's release tail.
 
-#include <vector>
-
 #include "dsp.h"
+
+#include <vector>
 
 namespace soundgen {
 
@@ -36,4 +36,4 @@ Mono woodblock(double velocity, double pitch);
 Mono crash(double velocity, uint64_t seed);
 Mono riser(double length, uint64_t seed);
 
-}  // namespace soundgen
+} // namespace soundgen

@@ -1,14 +1,16 @@
 // soundgen: synthesises every sound effect and music track of the game and writes them
 // as Ogg Vorbis files. Usage: soundgen OUTPUT_DIR [NAME...] (all sounds when no name).
 
-#include <cstdio>
-#include <cstring>
-#include <exception>
-#include <string>
-
 #include "effects.h"
 #include "music.h"
 #include "ogg_writer.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <iterator>
+#include <string>
 
 namespace {
 
@@ -61,7 +63,7 @@ bool wanted(const char* name, int argc, char** argv) {
     return false;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
     if (argc < 2) {

@@ -1,8 +1,8 @@
 #include "music.h"
 
-#include <functional>
-
 #include "score.h"
+
+#include <functional>
 
 namespace soundgen {
 
@@ -34,22 +34,27 @@ void play_melody(Song& song, const std::string& text, int bar, const Voice& voic
 void play_drum(Song& song, const std::string& pattern, int bar, int bars, const Drum& drum,
                double gain, double pan, double send) {
     for (const Hit& h : parse_pattern(pattern, bar, bars)) {
-        const uint64_t seed = static_cast<uint64_t>(h.step) * 7919u + static_cast<uint64_t>(pan * 100 + 500);
-        song.place(h.step, drum(hit_velocity(h.symbol), seed), gain, pan, send);
+        const uint64_t seed =
+            static_cast<uint64_t>(h.step) * 7919u + static_cast<uint64_t>(pan * 100 + 500);
+        // A drummer never hits twice exactly alike.
+        Rng feel(seed);
+        const double velocity = hit_velocity(h.symbol) * (0.92 + 0.16 * feel.uniform());
+        song.place(h.step, drum(velocity, seed), gain, pan, send);
     }
 }
 
 // Chords struck on the pattern's events, voiced close above `low`, spread a little.
-void play_chords(Song& song, const ChordChart& chart, const std::string& pattern, int bar,
-                 int bars, int low, const Voice& voice, double gain, double send) {
+void play_chords(Song& song, const ChordChart& chart, const std::string& pattern, int bar, int bars,
+                 int low, const Voice& voice, double gain, double send) {
     for (const Hit& h : parse_pattern(pattern, bar, bars)) {
         const std::vector<int> tones = voicing(chart.at(h.step), low);
         for (size_t k = 0; k < tones.size(); ++k) {
-            const double pan = tones.size() > 1 ? -0.5 + static_cast<double>(k) / (tones.size() - 1) : 0.0;
-            song.place(h.step,
-                       voice(midi_frequency(tones[k]), song.seconds_of(h.length),
-                             hit_velocity(h.symbol)),
-                       gain, pan, send);
+            const double pan =
+                tones.size() > 1 ? -0.5 + static_cast<double>(k) / (tones.size() - 1) : 0.0;
+            song.place(
+                h.step,
+                voice(midi_frequency(tones[k]), song.seconds_of(h.length), hit_velocity(h.symbol)),
+                gain, pan, send);
         }
     }
 }
@@ -82,8 +87,8 @@ void play_arp(Song& song, const ChordChart& chart, const std::string& pattern, i
         const int index = accent ? h.symbol - 'A' : h.symbol - 'a';
         const int tone = voiced_tone(chart.at(h.step), index, low);
         song.place(h.step,
-                   voice(midi_frequency(tone), song.seconds_of(h.length), accent ? 1.0 : 0.7),
-                   gain, pan, send);
+                   voice(midi_frequency(tone), song.seconds_of(h.length), accent ? 1.0 : 0.7), gain,
+                   pan, send);
     }
 }
 
@@ -95,9 +100,9 @@ void merge(Song& into, Song& part, double gain, double send) {
     }
 }
 
-constexpr double music_peak = 0.5;  // about -6 dBFS: the effects play on top of the music
+constexpr double music_peak = 0.5; // about -6 dBFS: the effects play on top of the music
 
-}  // namespace
+} // namespace
 
 Audio lobby_music() {
     Song song(84.0, 12);
@@ -114,10 +119,12 @@ Audio lobby_music() {
     play_chords(song, chart, "x-----x-x-------", 0, 12, 53, electric_piano, 0.2, 0.5);
     play_pad(song, chart, "x-------x-------", 0, 12, 57, 900.0, 0.07, 0.8);
     play_bass(song, chart, "1-----5-1-----5-", 0, 12, 33, round_bass, 0.55, 0.1);
-    play_drum(song, "x.........x.....", 0, 12, [](double v, uint64_t) { return kick(v * 0.8); },
-              0.5, 0.0, 0.05);
-    play_drum(song, "....x.......x...", 0, 12,
-              [](double v, uint64_t) { return woodblock(v, 1100.0); }, 0.18, -0.3, 0.4);
+    play_drum(
+        song, "x.........x.....", 0, 12, [](double v, uint64_t) { return kick(v * 0.8); }, 0.5, 0.0,
+        0.05);
+    play_drum(
+        song, "....x.......x...", 0, 12, [](double v, uint64_t) { return woodblock(v, 1100.0); },
+        0.18, -0.3, 0.4);
     play_drum(song, "o.x.o.x.o.x.o.xo", 0, 12, shaker, 0.22, 0.35, 0.3);
     Audio out = song.mixdown(0.75, 0.5, 0.7);
     normalize_peak(out, music_peak);
@@ -157,8 +164,9 @@ Audio trelkpop_music() {
     play_drum(song, "o.x.o.x.o.x.o.x.", 0, 8, closed_hat, 0.3, 0.3, 0.1);
     play_drum(song, "xoxoxoxoxoxoxoxo", 8, 8, closed_hat, 0.25, 0.3, 0.1);
     play_drum(song, "..x...x...x...x.", 8, 8, open_hat, 0.18, -0.3, 0.2);
-    play_drum(song, "...x.....x....x.", 0, 8,
-              [](double v, uint64_t) { return woodblock(v, 900.0); }, 0.2, -0.4, 0.3);
+    play_drum(
+        song, "...x.....x....x.", 0, 8, [](double v, uint64_t) { return woodblock(v, 900.0); }, 0.2,
+        -0.4, 0.3);
     play_drum(song, "X...............", 8, 1, crash, 0.25, 0.2, 0.3);
     play_drum(song, "X...............", 0, 1, crash, 0.25, 0.2, 0.3);
     Audio out = song.mixdown(0.55, 0.5, 0.5);
@@ -221,7 +229,9 @@ Audio lightsaberpop_music() {
     for (int bar = 0; bar < 16; ++bar) {
         // The arpeggio's filter opens and closes over eight bars.
         const double cutoff = 900.0 + 2200.0 * (0.5 - 0.5 * std::cos(two_pi * bar / 8.0));
-        const Voice arp = [cutoff](double f, double s, double v) { return saw_arp(f, s, v, cutoff); };
+        const Voice arp = [cutoff](double f, double s, double v) {
+            return saw_arp(f, s, v, cutoff);
+        };
         play_arp(song, chart, "aBcdaBcdaBcdaBcd", bar, 1, 64, arp, 0.13, 0.35, 0.5);
     }
     play_pad(song, chart, "x---------------", 0, 16, 52, 1300.0, 0.07, 1.0);
@@ -244,4 +254,4 @@ Audio lightsaberpop_music() {
     return out;
 }
 
-}  // namespace soundgen
+} // namespace soundgen

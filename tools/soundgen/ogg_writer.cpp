@@ -1,5 +1,6 @@
 #include "ogg_writer.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
@@ -44,11 +45,12 @@ void write_page(std::FILE* file, const ogg_page& page, const std::string& path) 
     }
 }
 
-}  // namespace
+} // namespace
 
-void write_ogg_vorbis(const std::string& path, const Audio& audio, float quality,
-                      int serial_number, const std::string& title) {
-    const std::string temporary = path + ".tmp";
+namespace {
+
+void encode_to(const std::string& temporary, const Audio& audio, float quality, int serial_number,
+               const std::string& title) {
     std::unique_ptr<std::FILE, FileCloser> file(std::fopen(temporary.c_str(), "wb"));
     if (!file) {
         throw std::runtime_error("Unable to write " + temporary);
@@ -56,7 +58,7 @@ void write_ogg_vorbis(const std::string& path, const Audio& audio, float quality
 
     Encoder enc;
     if (vorbis_encode_init_vbr(&enc.info, audio.channels, sample_rate, quality) != 0) {
-        throw std::runtime_error("Vorbis encoder refused the settings for " + path);
+        throw std::runtime_error("Vorbis encoder refused the settings for " + temporary);
     }
     vorbis_comment_add_tag(&enc.comment, "TITLE", title.c_str());
     vorbis_comment_add_tag(&enc.comment, "ARTIST", "Karvelon");
@@ -107,9 +109,26 @@ void write_ogg_vorbis(const std::string& path, const Audio& audio, float quality
         write_page(file.get(), page, temporary);
     }
 
-    if (std::fclose(file.release()) != 0 || std::rename(temporary.c_str(), path.c_str()) != 0) {
-        throw std::runtime_error("Unable to write " + path);
+    if (std::fclose(file.release()) != 0) {
+        throw std::runtime_error("Unable to write " + temporary);
     }
 }
 
-}  // namespace soundgen
+} // namespace
+
+void write_ogg_vorbis(const std::string& path, const Audio& audio, float quality, int serial_number,
+                      const std::string& title) {
+    // Written aside and renamed into place: a failed run never leaves a truncated sound.
+    const std::string temporary = path + ".tmp";
+    try {
+        encode_to(temporary, audio, quality, serial_number, title);
+        if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+            throw std::runtime_error("Unable to write " + path);
+        }
+    } catch (...) {
+        std::remove(temporary.c_str());
+        throw;
+    }
+}
+
+} // namespace soundgen

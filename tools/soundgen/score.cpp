@@ -9,7 +9,7 @@ namespace soundgen {
 namespace {
 
 int pitch_class(const std::string& text, size_t& pos) {
-    static constexpr int naturals[] = {9, 11, 0, 2, 4, 5, 7};  // A B C D E F G
+    static constexpr int naturals[] = {9, 11, 0, 2, 4, 5, 7}; // A B C D E F G
     if (pos >= text.size() || text[pos] < 'A' || text[pos] > 'G') {
         throw std::runtime_error("Bad note name in \"" + text + "\"");
     }
@@ -25,7 +25,7 @@ int pitch_class(const std::string& text, size_t& pos) {
     return (pc + 12) % 12;
 }
 
-}  // namespace
+} // namespace
 
 std::vector<Note> parse_melody(const std::string& text, double first_step) {
     std::vector<Note> notes;
@@ -69,10 +69,18 @@ Chord parse_chord(const std::string& symbol) {
         std::vector<int> intervals;
     };
     static const Quality qualities[] = {
-        {"", {0, 4, 7}},           {"m", {0, 3, 7}},          {"7", {0, 4, 7, 10}},
-        {"maj7", {0, 4, 7, 11}},   {"m7", {0, 3, 7, 10}},     {"m7b5", {0, 3, 6, 10}},
-        {"sus2", {0, 2, 7}},       {"sus4", {0, 5, 7}},       {"7sus4", {0, 5, 7, 10}},
-        {"add9", {0, 2, 4, 7}},    {"m9", {0, 3, 7, 10, 14}}, {"6", {0, 4, 7, 9}},
+        {"", {0, 4, 7}},
+        {"m", {0, 3, 7}},
+        {"7", {0, 4, 7, 10}},
+        {"maj7", {0, 4, 7, 11}},
+        {"m7", {0, 3, 7, 10}},
+        {"m7b5", {0, 3, 6, 10}},
+        {"sus2", {0, 2, 7}},
+        {"sus4", {0, 5, 7}},
+        {"7sus4", {0, 5, 7, 10}},
+        {"add9", {0, 2, 4, 7}},
+        {"m9", {0, 3, 7, 10, 14}},
+        {"6", {0, 4, 7, 9}},
         {"maj9", {0, 4, 7, 11, 14}},
     };
     for (const Quality& q : qualities) {
@@ -166,8 +174,7 @@ std::vector<Hit> parse_pattern(const std::string& pattern, int first_bar, int ba
     return hits;
 }
 
-Song::Song(double bpm, int bars)
-    : step_seconds_(60.0 / bpm / 4.0), bars_(bars) {
+Song::Song(double bpm, int bars) : step_seconds_(60.0 / bpm / 4.0), bars_(bars) {
     const size_t frames = frame_of(bars * 16.0);
     dry_ = Audio{2, std::vector<float>(frames * 2, 0.0f)};
     send_ = dry_;
@@ -228,4 +235,4 @@ Audio Song::mixdown(double room_size, double damping, double reverb_level) const
     return out;
 }
 
-}  // namespace soundgen
+} // namespace soundgen

@@ -3,12 +3,11 @@
 // Writing music down: melodies as note names with lengths, chords by symbol, rhythm
 // patterns as one character per sixteenth, and a looping song buffer they render into.
 
-#include <functional>
-#include <string>
-#include <vector>
-
 #include "dsp.h"
 #include "instruments.h"
+
+#include <string>
+#include <vector>
 
 namespace soundgen {
 
@@ -26,8 +25,8 @@ struct Note {
 std::vector<Note> parse_melody(const std::string& text, double first_step = 0.0);
 
 struct Chord {
-    int root = 0;                // pitch class, C = 0
-    std::vector<int> intervals;  // semitones above the root, ascending
+    int root = 0;               // pitch class, C = 0
+    std::vector<int> intervals; // semitones above the root, ascending
 };
 
 // "Am7", "Bbmaj7", "C7sus4", "F#m7b5", "Gsus2", "Dadd9", "E".
@@ -35,11 +34,11 @@ Chord parse_chord(const std::string& symbol);
 
 // One chord symbol per bar; "Em7,A7" splits the bar in two.
 class ChordChart {
-public:
+  public:
     explicit ChordChart(const std::string& text);
     const Chord& at(double step) const;
 
-private:
+  private:
     std::vector<std::pair<double, Chord>> changes_;
 };
 
@@ -56,13 +55,13 @@ std::vector<int> voicing(const Chord& chord, int low);
 struct Hit {
     double step;
     char symbol;
-    double length;  // in steps, including the held steps
+    double length; // in steps, including the held steps
 };
 std::vector<Hit> parse_pattern(const std::string& pattern, int first_bar, int bars);
 
 // A looping stereo song: notes placed near the end wrap round to the beginning.
 class Song {
-public:
+  public:
     Song(double bpm, int bars);
     size_t frame_of(double step) const;
     double seconds_of(double steps) const { return steps * step_seconds_; }
@@ -78,10 +77,10 @@ public:
     Audio& send() { return send_; }
     Audio mixdown(double room_size, double damping, double reverb_level) const;
 
-private:
+  private:
     double step_seconds_;
     int bars_;
     Audio dry_, send_;
 };
 
-}  // namespace soundgen
+} // namespace soundgen

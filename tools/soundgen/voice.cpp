@@ -42,12 +42,13 @@ double glottal_derivative(double phase) {
     return 0.0;
 }
 
-}  // namespace
+} // namespace
 
 std::vector<float> speak(const std::vector<VoiceKey>& keys, double length, uint64_t seed) {
     std::vector<float> out(seconds(length), 0.0f);
     Rng rng(seed);
     Resonator formants[5];
+    Resonator air;
     Svf breath_filter;
     double phase = 0.0;
     double jitter = 0.0;
@@ -60,6 +61,7 @@ std::vector<float> speak(const std::vector<VoiceKey>& keys, double length, uint6
             formants[2].tune(k.f3, 140.0);
             formants[3].tune(3500.0, 250.0);
             formants[4].tune(4500.0, 300.0);
+            air.tune(6000.0, 1500.0);
             jitter += 0.02 * (rng.bipolar() - jitter);
         }
         const double pitch = k.pitch * (1.0 + 0.01 * jitter + 0.004 * std::sin(two_pi * 5.0 * t));
@@ -67,15 +69,18 @@ std::vector<float> speak(const std::vector<VoiceKey>& keys, double length, uint6
         phase -= std::floor(phase);
         const double pulse = glottal_derivative(phase) * 0.25;
         // Breath is louder while the glottis is open.
-        const double noise = breath_filter.highpass(rng.bipolar(), 400.0, 0.7) *
-                             (phase < 0.58 ? 1.0 : 0.6);
-        double x = k.voicing * pulse + k.breath * 0.25 * noise;
+        const double noise =
+            breath_filter.highpass(rng.bipolar(), 400.0, 0.7) * (phase < 0.58 ? 1.0 : 0.6);
+        const double source = k.voicing * pulse + k.breath * 0.25 * noise;
+        double x = source;
         for (Resonator& r : formants) {
             x = r.next(x);
         }
-        out[i] = static_cast<float>(x);
+        // A weak parallel resonance keeps some air and edge above the cascade.
+        const double presence = air.next(source) * 0.3;
+        out[i] = static_cast<float>(x + presence);
     }
     return out;
 }
 
-}  // namespace soundgen
+} // namespace soundgen

@@ -65,7 +65,10 @@ void make_lathe(const std::string& dir) {
         m.box("iron", {-60, -14, -72}, {56, 14, -69}, 0.5f, 40);
         // The headstock, its belt cover, the spindle and the switch.
         m.box("paint", {-72, -15, bed_top}, {-32, 15, 12}, 3, 40);
-        m.box("paint", {-70, -9, 12}, {-44, 13, 25}, 4, 40);
+        // The belt guard: a drum over the pulleys, with a brass oil cap.
+        m.lathe("paint", {-70, 2, 19}, {1, 0, 0},
+                {0, 0, 0, 7.5f, 1.2f, 8.5f, 23, 8.5f, 24.2f, 7.5f, 24.2f, 0}, 18);
+        m.lathe("brass", {-40, -8, 5}, {0, 0, 1}, {0, 0, 0, 1.6f, 1.5f, 1.6f, 2, 0}, 10);
         m.lathe("steel", {-34, 0, 0}, {1, 0, 0}, {0, 0, 0, 5.5f, 1.5f, 5.5f, 1.5f, 4, 4, 4, 4, 0},
                 18);
         m.lathe("steel", {-75, 0, 0}, {1, 0, 0}, {0, 0, 0, 4, 3, 4, 3, 0}, 14);

@@ -1,0 +1,97 @@
+#include "app/screenshot.h"
+
+#include "app/window.h"
+
+#include <GL/gl.h>
+#include <cerrno>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <png.h>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+struct PngWriteJob {
+    FILE* file;
+    int width, height, color_type;
+    png_bytep* rows;
+    char error[200];
+};
+
+void on_png_error(png_structp png, png_const_charp message) {
+    auto* job = static_cast<PngWriteJob*>(png_get_error_ptr(png));
+    std::snprintf(job->error, sizeof job->error, "%s", message);
+    png_longjmp(png, 1);
+}
+
+void on_png_warning(png_structp, png_const_charp) {}
+
+// libpng reports errors by longjmp; nothing here has a destructor for it to skip.
+bool write_png_rows(PngWriteJob* job) {
+    png_structp png =
+        png_create_write_struct(PNG_LIBPNG_VER_STRING, job, on_png_error, on_png_warning);
+    if (!png)
+        return false;
+    png_infop info = png_create_info_struct(png);
+    if (!info || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_init_io(png, job->file);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(job->width),
+                 static_cast<png_uint_32>(job->height), 8, job->color_type, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    png_write_image(png, job->rows);
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+} // namespace
+
+void write_png_file(const std::string& path, int width, int height, int channels,
+                    const uint8_t* pixels) {
+    int color_type = channels == 1   ? PNG_COLOR_TYPE_GRAY
+                     : channels == 3 ? PNG_COLOR_TYPE_RGB
+                     : channels == 4 ? PNG_COLOR_TYPE_RGBA
+                                     : -1;
+    if (color_type < 0 || width < 1 || height < 1)
+        throw std::runtime_error("Unable to save " + path + ": unsupported picture layout");
+
+    std::vector<png_bytep> rows(static_cast<size_t>(height));
+    for (int i = 0; i < height; ++i)
+        rows[static_cast<size_t>(i)] =
+            const_cast<png_bytep>(pixels) + size_t(i) * size_t(width) * size_t(channels);
+
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file)
+        throw std::runtime_error("Unable to save " + path + ": " + std::strerror(errno));
+    PngWriteJob job{file, width, height, color_type, rows.data(), ""};
+    bool ok = write_png_rows(&job);
+    ok = std::fclose(file) == 0 && ok;
+    if (!ok) {
+        std::remove(path.c_str());
+        throw std::runtime_error("Unable to save " + path + (job.error[0] ? ": " : "") + job.error);
+    }
+}
+
+void save_screenshot(const std::string& path) {
+    int width = screen_width, height = screen_height;
+    std::vector<uint8_t> pixels(size_t(width) * size_t(height) * 3);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+    // GL rows run bottom up; the file's run top down.
+    size_t stride = size_t(width) * 3;
+    std::vector<uint8_t> row(stride);
+    for (int top = 0, bottom = height - 1; top < bottom; ++top, --bottom) {
+        uint8_t* a = pixels.data() + size_t(top) * stride;
+        uint8_t* b = pixels.data() + size_t(bottom) * stride;
+        std::memcpy(row.data(), a, stride);
+        std::memcpy(a, b, stride);
+        std::memcpy(b, row.data(), stride);
+    }
+    write_png_file(path, width, height, 3, pixels.data());
+}

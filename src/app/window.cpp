@@ -1,0 +1,117 @@
+#include "app/window.h"
+
+#include "app/input_script.h"
+#include "resources/settings.h"
+
+#include <GL/gl.h>
+#include <SDL2/SDL.h>
+#include <cstdlib>
+#include <dlfcn.h>
+#include <link.h>
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+int32_t screen_width = 1024;
+int32_t screen_height = 768;
+bool fullscreen = true;
+
+WindowState game_window;
+
+WindowState::WindowState(WindowState&& other) noexcept
+    : window(std::exchange(other.window, nullptr)), context(std::exchange(other.context, nullptr)) {
+}
+
+WindowState& WindowState::operator=(WindowState&& other) noexcept {
+    if (this != &other) {
+        WindowState old(std::move(*this));
+        window = std::exchange(other.window, nullptr);
+        context = std::exchange(other.context, nullptr);
+    }
+    return *this;
+}
+
+WindowState::~WindowState() {
+    // The context goes first: GL objects die with it, the window last.
+    if (context)
+        SDL_GL_DeleteContext(context);
+    if (window)
+        SDL_DestroyWindow(window);
+}
+
+static void window_error() {
+    throw std::runtime_error(std::string("Unable to create window: ") + SDL_GetError());
+}
+
+void create_window() {
+    if (!game_window.window) {
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+        Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE;
+        if (fullscreen)
+            flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        WindowState state;
+        state.window =
+            SDL_CreateWindow("Karvelon", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                             screen_width, screen_height, flags);
+        if (!state.window)
+            window_error();
+        state.context = SDL_GL_CreateContext(state.window);
+        if (!state.context)
+            window_error();
+        game_window = std::move(state);
+        keep_gl_libraries_loaded();
+    }
+    int width = 0, height = 0;
+    SDL_GL_GetDrawableSize(game_window.window, &width, &height);
+    resize_screen(width, height);
+    start_input_script_from_environment();
+}
+
+// SDL unloads the EGL library, and Mesa its driver, when the GL window goes at SDL_Quit.
+// That frees nothing of the game's, but what the driver never freed is then lost from
+// view and the leak checker of the sanitizer builds reports it as ours. The process keeps
+// them until it ends instead.
+void keep_gl_libraries_loaded() {
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            if (info->dlpi_name && info->dlpi_name[0])
+                dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+}
+
+void set_window_caption(const char* caption) {
+    if (game_window.window)
+        SDL_SetWindowTitle(game_window.window, caption);
+}
+
+void resize_screen(int32_t width, int32_t height) {
+    screen_width = width;
+    screen_height = height;
+    glViewport(0, 0, width, height);
+}
+
+void begin_2d() {
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, screen_width, screen_height, 0, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+}
+
+void present_frame() {
+    take_script_screenshots();
+    SDL_GL_SwapWindow(game_window.window);
+    advance_input_script();
+    SDL_Delay(5);
+}
+
+void quit_game() {
+    save_settings();
+    game_window = WindowState{};
+    SDL_Quit();
+    std::exit(0);
+}

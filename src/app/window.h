@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+
+struct SDL_Window;
+
+// The size of the drawing area in pixels. Every screen lays itself out from these; they
+// follow the real window size at creation and on every resize.
+extern int32_t screen_width;
+extern int32_t screen_height;
+// Full screen at the desktop's own resolution; "-window" clears it for a 1024 x 768 window.
+extern bool fullscreen;
+
+// The one window of the process and its GL context. Tests reset it by assigning a fresh
+// WindowState, which destroys the context before the window.
+struct WindowState {
+    SDL_Window* window = nullptr;
+    void* context = nullptr; // SDL_GLContext
+
+    WindowState() = default;
+    WindowState(const WindowState&) = delete;
+    WindowState& operator=(const WindowState&) = delete;
+    WindowState(WindowState&& other) noexcept;
+    WindowState& operator=(WindowState&& other) noexcept;
+    ~WindowState();
+};
+extern WindowState game_window;
+
+// Creates the window and its desktop-compatibility GL context (24-bit depth buffer),
+// full screen or at screen_width x screen_height, then reads back the real size and sets
+// the viewport. Called again, it only reads the size back. SDL video must be initialised.
+// Raises "Unable to create window: " with SDL's reason.
+void create_window();
+
+// Keeps every library loaded so far (the GL driver among them) loaded until the process
+// ends. create_window calls it once the context exists; a test that makes its own
+// context calls it too.
+void keep_gl_libraries_loaded();
+
+// Sets the window caption.
+void set_window_caption(const char* caption);
+
+// The drawing area changed size: new screen size and a viewport covering it.
+void resize_screen(int32_t width, int32_t height);
+
+// The 2-D pixel projection for overlays: origin top left, y down, one unit a pixel;
+// leaves the modelview matrix current and set to the identity.
+void begin_2d();
+
+// Shows the frame just drawn, then pauses 5 ms.
+void present_frame();
+
+// Ends the program in order: saves the settings, shuts SDL down, exits with status 0.
+[[noreturn]] void quit_game();

@@ -1,0 +1,75 @@
+#include "app_test_support.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+struct ChildResult {
+    int exit_status = -1;
+    std::string out, err;
+};
+
+// Runs the script runner as its own process with HOME and the script set.
+ChildResult run_script_runner(const TempDir& dir, const std::string& script) {
+    write_text_file(dir.file("script.txt"), script);
+    ChildResult result;
+    pid_t pid = fork();
+    if (pid == 0) {
+        FILE* out = std::freopen(dir.file("out.txt").c_str(), "w", stdout);
+        FILE* err = std::freopen(dir.file("err.txt").c_str(), "w", stderr);
+        if (!out || !err)
+            _exit(120);
+        setenv("HOME", dir.path().c_str(), 1);
+        setenv("KARVELON_SCRIPT", dir.file("script.txt").c_str(), 1);
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        execl(SCRIPT_RUNNER, SCRIPT_RUNNER, static_cast<char*>(nullptr));
+        _exit(121);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    result.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
+    result.out = read_text_file(dir.file("out.txt"));
+    result.err = read_text_file(dir.file("err.txt"));
+    return result;
+}
+
+TEST(ScriptedRun, ScreenshotShowsWhatWasDrawnAndClosingSavesTheSettings) {
+    TempDir dir;
+    std::string shot = dir.file("shot.png");
+    ChildResult run = run_script_runner(dir, "1 motion 100 50\n"
+                                             "3 screenshot " +
+                                                 shot +
+                                                 "\n"
+                                                 "4 close\n");
+    ASSERT_EQ(run.exit_status, 0) << run.err;
+    EXPECT_NE(run.out.find("screenshot: " + shot), std::string::npos);
+
+    // The red square under the pointer, top-left origin; dark blue around it.
+    RgbPicture picture = read_png_rgb(shot);
+    ASSERT_EQ(picture.width, 320);
+    ASSERT_EQ(picture.height, 240);
+    auto colour = [&](int x, int y) {
+        const uint8_t* p = picture.at(x, y);
+        return std::vector<int>{p[0], p[1], p[2]};
+    };
+    EXPECT_EQ(colour(101, 51), (std::vector<int>{255, 0, 0}));
+    EXPECT_EQ(colour(118, 68), (std::vector<int>{255, 0, 0}));
+    EXPECT_EQ(colour(98, 51), (std::vector<int>{0, 0, 128}));
+    EXPECT_EQ(colour(101, 72), (std::vector<int>{0, 0, 128}));
+    EXPECT_EQ(colour(5, 235), (std::vector<int>{0, 0, 128}));
+
+    // The close event saved the settings on its way out.
+    EXPECT_EQ(read_text_file(dir.file(".trelk.cfg")), "music no\n");
+}
+
+TEST(ScriptedRun, BadScriptLineStopsTheProgramNamingTheLine) {
+    TempDir dir;
+    ChildResult run = run_script_runner(dir, "0 motion 1 1\n1 explode\n");
+    EXPECT_EQ(run.exit_status, 1);
+    EXPECT_EQ(run.err, "ERROR: input script " + dir.file("script.txt") +
+                           " line 2: unknown event \"explode\"\n");
+    EXPECT_FALSE(std::filesystem::exists(dir.file(".trelk.cfg")));
+}
+
+} // namespace

@@ -1,0 +1,274 @@
+// Every model in the pack is in the loader's dialect and fits the scene it is drawn in.
+#include "asset_names.h"
+#include "asset_reader.h"
+
+#include <algorithm>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Point {
+    float x, y, z;
+};
+
+struct MaterialInfo {
+    bool bloom = false;
+    bool spec = false;
+    std::string texture;
+};
+
+struct ParsedModel {
+    std::map<std::string, MaterialInfo> materials;
+    std::map<std::string, std::vector<Point>> faces; // three points per triangle, by material
+    std::vector<std::string> problems;
+};
+
+// Reads an OBJ and its MTL libraries from the pack by the rules the game's loader uses,
+// noting everything the loader would get wrong or silently drop.
+ParsedModel parse_model(const std::string& name) {
+    ParsedModel m;
+    std::string text = pack_bytes(name);
+    if (text.empty() || text.back() != '\n') {
+        m.problems.push_back("the last line has no line feed and would be lost");
+    }
+    std::vector<Point> v;
+    size_t vt = 0, vn = 0;
+    std::string current;
+    std::istringstream lines(text);
+    std::string line;
+    int number = 0;
+    while (std::getline(lines, line)) {
+        ++number;
+        std::istringstream t(line);
+        std::string key;
+        if (!(t >> key) || key[0] == '#') {
+            continue;
+        }
+        std::string where = name + ":" + std::to_string(number) + ": ";
+        if (key == "v") {
+            Point p{};
+            t >> p.x >> p.y >> p.z;
+            v.push_back(p);
+        } else if (key == "vt") {
+            ++vt;
+        } else if (key == "vn") {
+            ++vn;
+        } else if (key == "mtllib") {
+            std::string lib;
+            t >> lib;
+            if (!pack_has(lib)) {
+                m.problems.push_back(where + "missing library " + lib);
+                continue;
+            }
+            std::istringstream mtl(pack_bytes(lib));
+            std::string mline, mname;
+            while (std::getline(mtl, mline)) {
+                std::istringstream mt(mline);
+                std::string mkey;
+                if (!(mt >> mkey)) {
+                    continue;
+                }
+                if (mkey == "newmtl") {
+                    mt >> mname;
+                    m.materials.emplace(mname, MaterialInfo{});
+                } else if (mkey == "map_Kd") {
+                    mt >> m.materials[mname].texture;
+                } else if (mkey == "bloom") {
+                    float b = 0;
+                    mt >> b;
+                    m.materials[mname].bloom = b >= 0.001f;
+                } else if (mkey == "spec") {
+                    m.materials[mname].spec = true;
+                }
+            }
+        } else if (key == "usemtl") {
+            t >> current;
+            if (!m.materials.count(current)) {
+                m.problems.push_back(where + "usemtl names undefined material " + current);
+            }
+        } else if (key == "f") {
+            std::vector<std::string> refs;
+            std::string r;
+            while (t >> r) {
+                refs.push_back(r);
+            }
+            if (refs.size() != 3) {
+                m.problems.push_back(where + "face is not a triangle");
+                continue;
+            }
+            if (current.empty()) {
+                m.problems.push_back(where + "face before the first usemtl");
+                continue;
+            }
+            for (const std::string& ref : refs) {
+                long p = 0, tx = 0, n = 0;
+                char slash = 0;
+                std::istringstream rs(ref);
+                rs >> p;
+                if (rs >> slash) {
+                    if (rs.peek() != '/') {
+                        rs >> tx;
+                    }
+                    if (rs >> slash) {
+                        rs >> n;
+                    }
+                }
+                if (p < 1 || p > static_cast<long>(v.size()) || tx < 0 ||
+                    tx > static_cast<long>(vt) || n < 0 || n > static_cast<long>(vn)) {
+                    m.problems.push_back(where + "index out of range in " + ref);
+                    continue;
+                }
+                m.faces[current].push_back(v[p - 1]);
+            }
+        }
+    }
+    return m;
+}
+
+struct Box {
+    Point lo{1e9f, 1e9f, 1e9f}, hi{-1e9f, -1e9f, -1e9f};
+    void add(const Point& p) {
+        lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
+        hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
+    }
+};
+
+Box bounds(const ParsedModel& m) {
+    Box b;
+    for (const auto& [name, points] : m.faces) {
+        for (const Point& p : points) {
+            b.add(p);
+        }
+    }
+    return b;
+}
+
+Point centre(const std::vector<Point>& points) {
+    Point c{0, 0, 0};
+    for (const Point& p : points) {
+        c = {c.x + p.x, c.y + p.y, c.z + p.z};
+    }
+    float k = 1.0f / points.size();
+    return {c.x * k, c.y * k, c.z * k};
+}
+
+TEST(Models, ParseIntoTrianglesWithDefinedMaterialsAndTextures) {
+    for (auto name : game_models) {
+        SCOPED_TRACE(std::string(name));
+        ParsedModel m = parse_model(std::string(name));
+        for (const std::string& p : m.problems) {
+            ADD_FAILURE() << p;
+        }
+        EXPECT_FALSE(m.faces.empty());
+        for (const auto& [mat, info] : m.materials) {
+            if (info.texture.empty()) {
+                continue;
+            }
+            SCOPED_TRACE(info.texture);
+            ASSERT_TRUE(pack_has(info.texture));
+            DecodedPng p = decode_png(pack_bytes(info.texture));
+            EXPECT_TRUE(power_of_two(p.width) && power_of_two(p.height));
+            EXPECT_EQ(p.bit_depth, 8);
+            EXPECT_TRUE(p.colour_type == 0 || p.colour_type == 2 || p.colour_type == 6);
+        }
+    }
+}
+
+TEST(Models, RoomHasItsSmokeOutletAndThreeToFiveLamps) {
+    ParsedModel room = parse_model("room.obj");
+    ASSERT_TRUE(room.faces.count("smoke"));
+    EXPECT_FALSE(room.faces["smoke"].empty());
+    int lamps = 0;
+    for (const auto& [mat, info] : room.materials) {
+        if (info.bloom) {
+            ++lamps;
+            EXPECT_FALSE(room.faces[mat].empty()) << mat << " glows but has no faces";
+        }
+    }
+    EXPECT_GE(lamps, 3);
+    EXPECT_LE(lamps, 5);
+}
+
+TEST(Models, RoomEnclosesTheWalkingBoxAndTheOrbitingCamera) {
+    ParsedModel room = parse_model("room.obj");
+    Box b = bounds(room);
+    EXPECT_LT(b.lo.x, -230);
+    EXPECT_GT(b.hi.x, 110);
+    EXPECT_LT(b.lo.y, -215);
+    EXPECT_GT(b.hi.y, 90);
+    EXPECT_NEAR(b.lo.z, -100, 2);
+    EXPECT_GT(b.hi.z, 300) << "the camera orbits up to 300 units from the lathe";
+    // The shop's tools lie at z = -41 around (-315, -100): something must be under them,
+    // and the smoke must start where the shop's camera can see it.
+    bool shelf = false;
+    for (const auto& [mat, points] : room.faces) {
+        for (size_t i = 0; i + 2 < points.size(); i += 3) {
+            Box t;
+            for (size_t k = 0; k < 3; ++k) {
+                t.add(points[i + k]);
+            }
+            shelf = shelf || (t.lo.x <= -315 && t.hi.x >= -315 && t.lo.y <= -100 &&
+                              t.hi.y >= -100 && t.lo.z > -43 && t.hi.z < -41);
+        }
+    }
+    EXPECT_TRUE(shelf) << "no shelf top just under z = -41 at the shop";
+    Point smoke = centre(room.faces["smoke"]);
+    EXPECT_LT(smoke.x, -240) << "the smoke outlet belongs to the shop alcove";
+    EXPECT_NEAR(smoke.y, -100, 60);
+}
+
+TEST(Models, LatheAndCentresLeaveThePieceFree) {
+    // The piece spans x = -25.6 .. 25.6 with a radius up to 6 about the x axis.
+    for (const char* name : {"trelk.obj", "akseli.obj"}) {
+        SCOPED_TRACE(name);
+        ParsedModel m = parse_model(name);
+        for (const auto& [mat, points] : m.faces) {
+            for (const Point& p : points) {
+                bool inside = std::fabs(p.x) < 25.5f && std::hypot(p.y, p.z) < 6.5f;
+                EXPECT_FALSE(inside) << mat << " at " << p.x << " " << p.y << " " << p.z;
+            }
+        }
+    }
+    ParsedModel lathe = parse_model("trelk.obj");
+    bool shiny = false;
+    for (const auto& [mat, info] : lathe.materials) {
+        shiny = shiny || info.spec;
+    }
+    EXPECT_TRUE(shiny);
+    EXPECT_NEAR(bounds(lathe).lo.z, -100, 2) << "the legs reach the floor";
+}
+
+TEST(Models, SupportStaysUnderTheChiselsPath) {
+    // The blade lies level at z = 0.7 r (0.2 thick) for r from 1 up: nothing may reach it.
+    ParsedModel support = parse_model("support.obj");
+    Box b = bounds(support);
+    EXPECT_LT(b.hi.z, 0.5f);
+    EXPECT_LT(b.hi.y, -0.7f) << "the rest stays in front of the piece";
+}
+
+TEST(Models, ToolsFitTheirFrameAndTheShopRow) {
+    // On the shop counter the tools lie 10 units apart across their x axis.
+    for (const char* name : {"basic.obj", "pro.obj", "ultimate.obj", "scifi.obj", "lightsaber.obj",
+                             "deadhand.obj", "chainsaw.obj"}) {
+        SCOPED_TRACE(name);
+        ParsedModel m = parse_model(name);
+        Box b = bounds(m);
+        EXPECT_GT(b.lo.x, -5);
+        EXPECT_LT(b.hi.x, 5);
+        EXPECT_LT(b.lo.y, -8) << "the handle reaches back";
+    }
+    ParsedModel saber = parse_model("lightsaber.obj");
+    int glowing = 0;
+    for (const auto& [mat, info] : saber.materials) {
+        glowing += info.bloom && !saber.faces[mat].empty();
+    }
+    EXPECT_EQ(glowing, 1) << "the blade is the saber's one light";
+}
+
+} // namespace

@@ -1,0 +1,61 @@
+// Two builds give the same pack: the art generator paints the same bytes again, and the
+// pack builder gives the same pack from the same files.
+#include "asset_reader.h"
+#include "resources/pack.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string slurp(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+struct TempDir {
+    fs::path path;
+    TempDir() {
+        std::string tmpl = (fs::temp_directory_path() / "karvelon-assets-XXXXXX").string();
+        path = mkdtemp(tmpl.data());
+    }
+    ~TempDir() { fs::remove_all(path); }
+};
+
+TEST(Reproducible, ArtGeneratorPaintsTheSameBytesAgain) {
+    TempDir dir;
+    std::string command = std::string("\"") + KARVELON_TEST_ARTGEN + "\" \"" + dir.path.string() +
+                          "\" \"" + KARVELON_TEST_FONT_DIR + "\"";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    int compared = 0;
+    for (const auto& file : fs::directory_iterator(dir.path)) {
+        std::string name = file.path().filename().string();
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(pack_has(name)) << "generated but not packed";
+        EXPECT_TRUE(slurp(file.path()) == pack_bytes(name)) << "differs from the built pack";
+        ++compared;
+    }
+    EXPECT_GT(compared, 40);
+}
+
+TEST(Reproducible, PackBuilderGivesTheSamePackFromTheSameFiles) {
+    TempDir dir;
+    open_built_pack();
+    std::string command = std::string("\"") + KARVELON_TEST_PACKER + "\" \"" +
+                          (dir.path / "again.dat").string() + "\"";
+    for (const auto& [name, location] : pack.pack_index) {
+        std::ofstream(dir.path / name, std::ios::binary) << pack_bytes(name);
+        command += " \"" + (dir.path / name).string() + "\"";
+    }
+    command += " > /dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    EXPECT_TRUE(slurp(dir.path / "again.dat") == slurp(KARVELON_TEST_PACK));
+}
+
+} // namespace

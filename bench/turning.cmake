@@ -1,0 +1,1 @@
+karvelon_bench(bench_turning turning_bench.cpp LIBS karvelon_turning)

@@ -1,0 +1,64 @@
+#include "audio/load_sound.h"
+
+#include "audio/vorbis_stream.h"
+
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+constexpr uint32_t block_samples = 4096; // one decode step: 8192 bytes
+constexpr long mixer_rate = 44100;
+} // namespace
+
+void load_sound(Sound& sound, const char* name) {
+    PackEntry entry = pack_open(name);
+    std::printf("loading %s\n", name);
+    VorbisStream stream;
+    if (!stream.open(entry))
+        throw std::runtime_error(std::string("Not a vorbis file ") + name);
+
+    // Decode into a fresh buffer, so an error while reading leaves the sound as it was.
+    std::vector<int16_t> samples;
+    int32_t channels = 0;
+    for (;;) {
+        size_t n = samples.size();
+        samples.resize(n + block_samples);
+        int bitstream = 0;
+        long result = ov_read(stream.get(), reinterpret_cast<char*>(samples.data() + n),
+                              block_samples * sizeof(int16_t), 0, 2, 1, &bitstream);
+        rethrow_pack_error();
+        if (result == OV_HOLE) {
+            samples.resize(n);
+            continue;
+        }
+        // The end of the stream, or a damaged one: the sound ends at the last good block.
+        if (result <= 0) {
+            samples.resize(n);
+            break;
+        }
+        samples.resize(n + static_cast<size_t>(result) / 2);
+        if (channels < 1) {
+            const vorbis_info* info = ov_info(stream.get(), -1);
+            channels = info->channels;
+            // The mixer plays every sound at its own rate; a file made at another rate
+            // sounds too high or too low, so say so to whoever made the asset.
+            if (info->rate != mixer_rate)
+                std::fprintf(stderr, "WARNING: %s is %ld Hz; it plays as %ld Hz\n", name,
+                             info->rate, mixer_rate);
+        }
+    }
+    stream.close();
+
+    uint32_t count = static_cast<uint32_t>(samples.size());
+    float seconds = 0.0f;
+    if (channels > 0)
+        seconds = static_cast<float>(count / static_cast<uint32_t>(channels)) * (1.0f / 44100.0f);
+    std::printf("  %d channels\n", channels);
+    std::printf("  %d samples, %.1f sec\n", static_cast<int>(count), static_cast<double>(seconds));
+
+    sound.samples = std::move(samples);
+    sound.samples.shrink_to_fit();
+    sound.channels = channels;
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "base/matrix.h"
+#include "base/vec3.h"
+#include "turning/spring.h"
+
+#include <cstdint>
+
+// Everything the play update moves from frame to frame.
+struct PlayState {
+    Spring spin;             // degrees per second; target 1000 while the motor runs
+    float spin_angle = 0;    // degrees
+    Spring lift;             // height of the piece above its mount: 0 mounted, 20 raised
+    Spring tool_reach;       // distance of the tool from the axis, world units
+    Spring hud_slide;        // HUD slide-in offset, pixels
+    Spring camera_stiffness; // stiffness of camera_eye, soft at level start
+    Spring3 camera_eye;      // eye of the lathe view
+    Spring pan_velocity;     // speed of look_x along the axis
+    float look_x = 0;        // the lathe view looks at (look_x, 0, 0)
+    bool walking = false;    // first-person walk through the room
+    vec3 walker_pos;
+    Spring3 walk_velocity;
+    bool motor_on = false;
+    bool motor_stopped = false; // switched off on this piece: finish once the spin dies
+    int32_t piece_index = 0;
+    bool piece_exploded = false;
+    float explode_timer = 0;
+};
+extern PlayState play;
+
+// What the player's hands and the last drawn frame hand to the simulation. The input
+// handlers write it; the play update only reads it.
+enum HeldKey { held_w, held_s, held_a, held_d };
+struct PlayControls {
+    float mouse_pos[2] = {0, 0}; // window pixels, origin top left
+    bool held_keys[4] = {};      // w, s, a, d
+    float camera_yaw = -1.5707964f;
+    float camera_pitch = 0.5235988f;
+    float camera_distance = 30;
+    bool quit_requested = false;
+    LatheView lathe_view{}; // matrices and size of the last drawn lathe view
+};
+extern PlayControls controls;

@@ -1,0 +1,214 @@
+#include "audio_fixtures.h"
+
+#include "resources/pack.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vorbis/vorbisenc.h>
+
+TempDir::TempDir() {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "karvelon-audio-XXXXXX").string();
+    if (!mkdtemp(pattern.data()))
+        throw std::runtime_error("mkdtemp failed");
+    dir_ = pattern;
+}
+
+TempDir::~TempDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
+}
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw std::runtime_error("cannot read " + path);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+void write_file(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out)
+        throw std::runtime_error("cannot write " + path);
+}
+
+void write_pack(const std::string& path,
+                const std::vector<std::pair<std::string, std::string>>& assets) {
+    // Fixed-width numbers, so the index length is known before the offsets are.
+    size_t index_size = 4; // "END\n"
+    for (const auto& [name, bytes] : assets)
+        index_size += name.size() + 23; // " %010u %010u\n"
+    std::string index, data;
+    for (const auto& [name, bytes] : assets) {
+        char line[64];
+        std::snprintf(line, sizeof line, " %010u %010u\n",
+                      static_cast<unsigned>(index_size + data.size()),
+                      static_cast<unsigned>(bytes.size()));
+        index += name + line;
+        data += bytes;
+    }
+    index += "END\n";
+    write_file(path, index + data);
+    load_pack_index(path);
+}
+
+std::string encode_vorbis(const std::vector<int16_t>& samples, int channels, long rate,
+                          float quality) {
+    vorbis_info info;
+    vorbis_info_init(&info);
+    if (vorbis_encode_init_vbr(&info, channels, rate, quality) != 0)
+        throw std::runtime_error("vorbis_encode_init_vbr failed");
+    vorbis_comment comment;
+    vorbis_comment_init(&comment);
+    vorbis_dsp_state dsp;
+    vorbis_analysis_init(&dsp, &info);
+    vorbis_block block;
+    vorbis_block_init(&dsp, &block);
+    ogg_stream_state stream;
+    ogg_stream_init(&stream, 1);
+
+    std::string out;
+    ogg_page page;
+    auto append_page = [&] {
+        out.append(reinterpret_cast<const char*>(page.header), page.header_len);
+        out.append(reinterpret_cast<const char*>(page.body), page.body_len);
+    };
+    ogg_packet header, header_comment, header_code;
+    vorbis_analysis_headerout(&dsp, &comment, &header, &header_comment, &header_code);
+    ogg_stream_packetin(&stream, &header);
+    ogg_stream_packetin(&stream, &header_comment);
+    ogg_stream_packetin(&stream, &header_code);
+    while (ogg_stream_flush(&stream, &page) != 0)
+        append_page();
+
+    const size_t frames = samples.size() / channels;
+    size_t done = 0;
+    bool eos = false;
+    while (!eos) {
+        size_t chunk = std::min<size_t>(1024, frames - done);
+        if (chunk == 0) {
+            vorbis_analysis_wrote(&dsp, 0);
+        } else {
+            float** buffer = vorbis_analysis_buffer(&dsp, static_cast<int>(chunk));
+            for (size_t i = 0; i < chunk; ++i)
+                for (int c = 0; c < channels; ++c)
+                    buffer[c][i] = samples[(done + i) * channels + c] / 32768.0f;
+            vorbis_analysis_wrote(&dsp, static_cast<int>(chunk));
+            done += chunk;
+        }
+        while (vorbis_analysis_blockout(&dsp, &block) == 1) {
+            vorbis_analysis(&block, nullptr);
+            vorbis_bitrate_addblock(&block);
+            ogg_packet packet;
+            while (vorbis_bitrate_flushpacket(&dsp, &packet)) {
+                ogg_stream_packetin(&stream, &packet);
+                while (ogg_stream_pageout(&stream, &page) != 0) {
+                    append_page();
+                    if (ogg_page_eos(&page))
+                        eos = true;
+                }
+            }
+        }
+        if (chunk == 0)
+            break;
+    }
+    while (ogg_stream_flush(&stream, &page) != 0)
+        append_page();
+
+    ogg_stream_clear(&stream);
+    vorbis_block_clear(&block);
+    vorbis_dsp_clear(&dsp);
+    vorbis_comment_clear(&comment);
+    vorbis_info_clear(&info);
+    return out;
+}
+
+std::vector<int16_t> noise(uint32_t frames, uint32_t seed, int16_t amplitude) {
+    std::vector<int16_t> out(2 * size_t(frames));
+    uint32_t state = seed * 2654435761u + 12345u;
+    for (auto& s : out) {
+        state = state * 1664525u + 1013904223u;
+        int v = static_cast<int>((state >> 16) % (2u * amplitude)) - amplitude;
+        s = static_cast<int16_t>(v == 0 ? 1 : v);
+    }
+    return out;
+}
+
+namespace {
+// Runs a program with arguments (no shell), standard output into `output` if given.
+int run(const std::vector<std::string>& args, std::string* output) {
+    int pipe_fds[2];
+    if (pipe(pipe_fds) != 0)
+        throw std::runtime_error("pipe failed");
+    pid_t pid = fork();
+    if (pid == 0) {
+        dup2(pipe_fds[1], 1);
+        close(pipe_fds[0]);
+        close(pipe_fds[1]);
+        std::vector<char*> argv;
+        for (const auto& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    close(pipe_fds[1]);
+    std::string text;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = read(pipe_fds[0], buffer, sizeof buffer)) > 0)
+        text.append(buffer, static_cast<size_t>(n));
+    close(pipe_fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (output)
+        *output = text;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+uint32_t le32(const std::string& b, size_t at) {
+    return uint32_t(uint8_t(b[at])) | uint32_t(uint8_t(b[at + 1])) << 8 |
+           uint32_t(uint8_t(b[at + 2])) << 16 | uint32_t(uint8_t(b[at + 3])) << 24;
+}
+} // namespace
+
+Pcm oggdec(const std::string& ogg_path, const std::string& scratch_wav) {
+    if (run({"oggdec", "--quiet", "-o", scratch_wav, ogg_path}, nullptr) != 0)
+        throw std::runtime_error("oggdec failed on " + ogg_path);
+    std::string wav = read_file(scratch_wav);
+    if (wav.size() < 12 || wav.compare(0, 4, "RIFF") != 0 || wav.compare(8, 4, "WAVE") != 0)
+        throw std::runtime_error("oggdec wrote no WAV file");
+    Pcm pcm;
+    size_t at = 12;
+    while (at + 8 <= wav.size()) {
+        std::string id = wav.substr(at, 4);
+        uint32_t size = le32(wav, at + 4);
+        size_t body = at + 8;
+        if (id == "fmt ") {
+            pcm.channels = uint8_t(wav[body + 2]) | uint8_t(wav[body + 3]) << 8;
+            pcm.rate = static_cast<long>(le32(wav, body + 4));
+        } else if (id == "data") {
+            size = static_cast<uint32_t>(std::min<size_t>(size, wav.size() - body));
+            pcm.samples.resize(size / 2);
+            std::memcpy(pcm.samples.data(), wav.data() + body, pcm.samples.size() * 2);
+        }
+        at = body + size + (size & 1);
+    }
+    return pcm;
+}
+
+std::string ogginfo(const std::string& ogg_path) {
+    std::string text;
+    run({"ogginfo", ogg_path}, &text);
+    return text;
+}

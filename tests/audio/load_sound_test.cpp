@@ -1,0 +1,160 @@
+// Whole-file decoding of sound effects from the pack, checked against the reference
+// decoder on the sound files that Debian ships.
+
+#include "audio/audio_device.h"
+#include "audio/game_sounds.h"
+#include "audio/load_sound.h"
+#include "audio_fixtures.h"
+#include "base/format.h"
+#include "resources/pack.h"
+
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <stdexcept>
+#include <string>
+
+namespace {
+const std::string theme_dir = "/usr/share/sounds/freedesktop/stereo/";
+
+struct ThemeSound {
+    const char* file;
+    int channels; // what the file holds, to be sure the table covers mono and stereo
+};
+
+// Mono and stereo, short and long, and one made at 48000 Hz (decoded as it is).
+constexpr ThemeSound theme_sounds[] = {
+    {"suspend-error.oga", 1},
+    {"complete.oga", 2},
+    {"bell.oga", 2},
+    {"audio-volume-change.oga", 2},
+    {"audio-channel-front-left.oga", 1},
+};
+
+std::string expected_lines(const std::string& name, const Pcm& pcm) {
+    uint32_t frames = static_cast<uint32_t>(pcm.samples.size()) / pcm.channels;
+    float seconds = static_cast<float>(frames) * (1.0f / 44100.0f);
+    return format_string("loading %s\n  %d channels\n  %d samples, %.1f sec\n", name.c_str(),
+                         pcm.channels, static_cast<int>(pcm.samples.size()),
+                         static_cast<double>(seconds));
+}
+
+class LoadSoundTest : public ::testing::Test {
+  protected:
+    void TearDown() override { pack = PackState{}; }
+    TempDir dir;
+};
+
+TEST_F(LoadSoundTest, DecodesDebianSoundFilesExactlyAsOggdecDoes) {
+    std::vector<std::pair<std::string, std::string>> assets;
+    for (const ThemeSound& t : theme_sounds) {
+        ASSERT_NE(ogginfo(theme_dir + t.file).find("Vorbis headers parsed"), std::string::npos)
+            << t.file << " is not an Ogg Vorbis file";
+        assets.emplace_back(t.file, read_file(theme_dir + t.file));
+    }
+    // Something in front, so the assets do not start at the pack's index.
+    assets.insert(assets.begin(), {"readme.txt", "padding"});
+    write_pack(dir.path("test.dat"), assets);
+
+    for (const ThemeSound& t : theme_sounds) {
+        SCOPED_TRACE(t.file);
+        Pcm reference = oggdec(theme_dir + t.file, dir.path("reference.wav"));
+        ASSERT_EQ(reference.channels, t.channels);
+        ASSERT_FALSE(reference.samples.empty());
+
+        Sound sound;
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        load_sound(sound, t.file);
+        std::string out = testing::internal::GetCapturedStdout();
+        std::string err = testing::internal::GetCapturedStderr();
+
+        EXPECT_EQ(sound.channels, reference.channels);
+        ASSERT_EQ(sound.samples.size(), reference.samples.size());
+        EXPECT_TRUE(sound.samples == reference.samples) << "decoded samples differ";
+        EXPECT_EQ(out, expected_lines(t.file, reference));
+        // A file made at another rate is played as it is, and the asset's maker is told.
+        if (reference.rate != 44100)
+            EXPECT_NE(err.find(std::string("WARNING: ") + t.file), std::string::npos);
+        else
+            EXPECT_EQ(err, "");
+    }
+}
+
+TEST_F(LoadSoundTest, ShortSoundOfKnownLengthPrintsItsDuration) {
+    // 2 seconds of stereo: 88200 frames, 176400 samples.
+    write_pack(dir.path("test.dat"), {{"two.ogg", encode_vorbis(noise(88200, 3), 2, 44100)}});
+    Sound sound;
+    testing::internal::CaptureStdout();
+    load_sound(sound, "two.ogg");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "loading two.ogg\n  2 channels\n  176400 samples, 2.0 sec\n");
+    EXPECT_EQ(sound.channels, 2);
+    EXPECT_EQ(sound.samples.size(), 176400u);
+}
+
+TEST_F(LoadSoundTest, AssetThatIsNotVorbisRaisesAndLeavesTheSoundAlone) {
+    write_pack(dir.path("test.dat"),
+               {{"coin.ogg", "RIFF....WAVEfmt this is no Ogg stream"}, {"empty.ogg", ""}});
+    for (const char* name : {"coin.ogg", "empty.ogg"}) {
+        Sound sound;
+        sound.samples = {1, 2, 3};
+        sound.channels = 1;
+        testing::internal::CaptureStdout();
+        try {
+            load_sound(sound, name);
+            ADD_FAILURE() << "no error for " << name;
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()), std::string("Not a vorbis file ") + name);
+        }
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), format_string("loading %s\n", name));
+        EXPECT_EQ(sound.samples, (std::vector<int16_t>{1, 2, 3}));
+    }
+}
+
+TEST_F(LoadSoundTest, PackThatEndsEarlyRaisesTheReadError) {
+    // The index promises more bytes than the file holds: the decoder's reads fail, and
+    // the pack's error reaches the caller through the decoding library.
+    std::string ogg = encode_vorbis(noise(44100, 5), 2, 44100);
+    write_pack(dir.path("test.dat"), {{"cut.ogg", ogg}});
+    std::string whole = read_file(dir.path("test.dat"));
+    write_file(dir.path("test.dat"), whole.substr(0, whole.size() - ogg.size() / 2));
+    load_pack_index(dir.path("test.dat"));
+
+    Sound sound;
+    testing::internal::CaptureStdout();
+    EXPECT_THROW(
+        {
+            try {
+                load_sound(sound, "cut.ogg");
+            } catch (const std::runtime_error& e) {
+                EXPECT_STREQ(e.what(), "Unable to read from pack file");
+                throw;
+            }
+        },
+        std::runtime_error);
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(sound.samples.empty());
+}
+
+TEST_F(LoadSoundTest, LazySoundsDecodeOnceThroughLoadSound) {
+    write_pack(dir.path("test.dat"), {{"coin.ogg", read_file(theme_dir + "bell.oga")}});
+    Pcm reference = oggdec(theme_dir + "bell.oga", dir.path("reference.wav"));
+    // Installing the loader comes with bringing up the audio side, device or not.
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    testing::internal::CaptureStdout();
+    init_sound();
+    coin_sound = LazySound{"coin.ogg", {}};
+    const Sound& first = lazy_sound(coin_sound);
+    const Sound& again = lazy_sound(coin_sound);
+    std::string out = testing::internal::GetCapturedStdout();
+    close_sound();
+
+    EXPECT_EQ(&first, &again);
+    EXPECT_TRUE(first.samples == reference.samples);
+    EXPECT_EQ(first.channels, 2);
+    size_t loads = 0;
+    for (size_t at = 0; (at = out.find("loading coin.ogg\n", at)) != std::string::npos; ++at)
+        ++loads;
+    EXPECT_EQ(loads, 1u);
+}
+} // namespace

@@ -1,0 +1,397 @@
+#include "turning_fixture.h"
+
+#include <cmath>
+
+namespace {
+
+class PlayUpdateTest : public TurningTest {
+  protected:
+    static int shop_visits;
+    void SetUp() override {
+        TurningTest::SetUp();
+        shop_visits = 0;
+        turning_hooks.open_shop_from_play = [] { ++shop_visits; };
+    }
+    // Runs frames of dt until the condition holds; returns the seconds it took, or -1.
+    template <typename Done> static float run_until(Done done, float dt = 0.02f, float limit = 60) {
+        float t = 0;
+        while (!done()) {
+            if (t > limit || progress.level_over)
+                return -1;
+            play_update(dt);
+            t += dt;
+        }
+        return t;
+    }
+    static void run_for(float seconds, float dt = 0.02f) {
+        for (float t = 0; t < seconds - dt / 2; t += dt)
+            play_update(dt);
+    }
+    // Lowered onto the lathe, the motor up to speed.
+    static void mounted_and_spinning() {
+        ASSERT_GT(run_until([] { return play.lift.value < 0.1f; }), 0);
+        toggle_motor();
+        ASSERT_GT(run_until([] { return play.spin.value > 999; }), 0);
+    }
+};
+int PlayUpdateTest::shop_visits = 0;
+
+TEST_F(PlayUpdateTest, ALevelStartsFromItsResetState) {
+    progress.money = 1234;
+    play.look_x = 7;
+    tools.tool_heat[3] = 9;
+    progress.piece_scores[4] = 99;
+    controls.quit_requested = true;
+    controls.held_keys[held_a] = true;
+    play.walking = true;
+    start_level(1);
+    EXPECT_EQ(play.piece_index, 0);
+    EXPECT_EQ(progress.time_left, 180.0f);
+    EXPECT_EQ(tools.tool_heat[3], 0.0f);
+    EXPECT_EQ(progress.piece_scores[4], 0);
+    EXPECT_FALSE(controls.quit_requested || controls.held_keys[held_a] || play.walking);
+    EXPECT_EQ(play.camera_eye.value, (vec3{50, -150, 0}));
+    EXPECT_EQ(play.camera_eye.target, (vec3{50, -150, 0}));
+    EXPECT_EQ(play.lift.value, 20.0f);
+    EXPECT_EQ(play.hud_slide.value, 74.0f);
+    EXPECT_EQ(play.camera_stiffness.target, 100.0f);
+    EXPECT_EQ(play.tool_reach.value, 10.0f);
+    // Level 2's first target is shape 4: a notch bottom at slice 128.
+    EXPECT_NEAR(wood.target_profile[128], 0.1f, 1e-6);
+    EXPECT_EQ(wood.wood_profile[128], 0.5f);
+    // Carried over.
+    EXPECT_EQ(progress.money, 1234);
+    EXPECT_EQ(play.look_x, 7.0f);
+}
+
+TEST_F(PlayUpdateTest, AStalledFrameCountsAtMostAFifthOfASecond) {
+    play_update(5);
+    EXPECT_FLOAT_EQ(progress.time_left, 210 - 0.2f);
+    play_update(-1);
+    EXPECT_FLOAT_EQ(progress.time_left, 210 - 0.2f);
+}
+
+TEST_F(PlayUpdateTest, TheMotorSpinsThePieceUpAndDown) {
+    run_until([] { return play.lift.value < 0.1f; });
+    toggle_motor();
+    ASSERT_NE(find_playing(motor_sound), nullptr);
+    EXPECT_EQ(find_playing(motor_sound)->repeats, -1);
+    EXPECT_EQ(play.spin.target, 1000.0f);
+    float t = run_until([] { return play.spin.value > 990; });
+    EXPECT_GT(t, 1.0f);
+    EXPECT_LT(t, 3.0f);
+    float angle = play.spin_angle;
+    play_update(0.02f);
+    EXPECT_NEAR(play.spin_angle - angle, 0.02f * play.spin.value, 0.5f);
+
+    toggle_motor();
+    EXPECT_EQ(count_playing(motor_sound), 0);
+    EXPECT_TRUE(play.motor_stopped);
+    EXPECT_EQ(play.spin.target, 0.0f);
+}
+
+TEST_F(PlayUpdateTest, AStoppedPieceRisesOnceStillAndIsPaidAtTheTop) {
+    mounted_and_spinning();
+    engage_at(0, play.spin.value);
+    point_at(0);
+    start_cutting();
+    run_for(1);
+    stop_cutting();
+    // Finished to perfection by hand.
+    std::copy(std::begin(wood.target_profile), std::end(wood.target_profile), wood.wood_profile);
+    score_piece();
+    const int32_t score = progress.piece_scores[0];
+    ASSERT_EQ(score, 1000);
+
+    toggle_motor();
+    // While the lathe still turns the piece stays down.
+    run_until([] { return play.spin.value < 1.5f; });
+    EXPECT_EQ(play.lift.target, 0.0f);
+    run_until([] { return play.spin.value < 1; });
+    play_update(0.02f);
+    EXPECT_EQ(play.lift.target, 20.0f);
+    EXPECT_EQ(progress.money, 0);
+
+    // Paid once the lift passes 19, then the next blank comes down.
+    run_until([] { return play.piece_index == 1; });
+    EXPECT_EQ(progress.money, score);
+    const PlayingSound* coin = find_playing(coin_sound.sound);
+    ASSERT_NE(coin, nullptr);
+    EXPECT_EQ(coin->repeats, score / 200);
+    EXPECT_EQ(play.lift.value, 20.0f);
+    EXPECT_FALSE(play.motor_stopped);
+    EXPECT_EQ(wood.wood_profile[256], 0.5f);
+    EXPECT_NEAR(wood.target_profile[255], 0.30002f, 1e-4); // shape 2
+}
+
+TEST_F(PlayUpdateTest, RestartingTheMotorAsThePieceRisesLeavesNoHumBehind) {
+    mounted_and_spinning();
+    toggle_motor();
+    run_until([] { return play.lift.target == 20; });
+    // The piece has only just begun to rise: Space still works and starts the motor.
+    ASSERT_LT(play.lift.value, 0.1f);
+    toggle_motor();
+    ASSERT_TRUE(play.motor_on);
+    run_until([] { return play.piece_index == 1; });
+    // The new blank arrives with the motor off, and so silent.
+    EXPECT_FALSE(play.motor_on);
+    EXPECT_EQ(count_playing(motor_sound), 0);
+}
+
+TEST_F(PlayUpdateTest, PayingACoinPerTwoHundredPoints) {
+    struct Case {
+        int32_t score;
+        bool rings;
+        int32_t repeats;
+    };
+    const Case cases[] = {{0, false, 0},  {1, true, 0},   {199, true, 0},
+                          {200, true, 1}, {999, true, 4}, {1000, true, 5}};
+    int32_t money = 0;
+    for (const Case& c : cases) {
+        mixer = MixerState{};
+        progress.piece_scores[0] = c.score;
+        pay_piece();
+        money += c.score;
+        EXPECT_EQ(progress.money, money);
+        const PlayingSound* coin = find_playing(coin_sound.sound);
+        EXPECT_EQ(coin != nullptr, c.rings) << c.score;
+        if (coin) {
+            EXPECT_EQ(coin->repeats, c.repeats) << c.score;
+        }
+    }
+}
+
+TEST_F(PlayUpdateTest, TimeRunningOutPaysTheCurrentPiece) {
+    progress.time_left = 0.05f;
+    play.piece_index = 1;
+    progress.piece_scores[1] = 450;
+    play_update(0.02f);
+    play_update(0.02f);
+    EXPECT_FALSE(progress.level_over);
+    play_update(0.02f);
+    EXPECT_TRUE(progress.level_over);
+    EXPECT_EQ(progress.money, 450);
+    EXPECT_EQ(progress.piece_scores[2], 0);
+    EXPECT_EQ(find_playing(coin_sound.sound)->repeats, 2);
+}
+
+TEST_F(PlayUpdateTest, AnExplodedPieceIsNeverPaid) {
+    mounted_and_spinning();
+    point_at(0);
+    play_update(0.02f);
+    engage_at(0, play.spin.value);
+    start_cutting();
+    float t = run_until([] { return play.piece_exploded; });
+    ASSERT_GT(t, 0);
+    EXPECT_EQ(progress.piece_scores[0], 0);
+    // The tool stays where it was while the halves fly.
+    point_at(10);
+    play_update(0.02f);
+    EXPECT_NEAR(wood.tool_x, 0, 0.05f);
+
+    // Three seconds later the next blank comes down and the motor falls silent.
+    t = run_until([] { return play.piece_index == 1; });
+    EXPECT_NEAR(t, 3.0f, 0.05f);
+    EXPECT_FALSE(play.piece_exploded);
+    EXPECT_FALSE(play.motor_on);
+    EXPECT_EQ(count_playing(motor_sound), 0);
+    EXPECT_EQ(progress.money, 0);
+    play_update(0.02f);
+    EXPECT_NEAR(wood.tool_x, 10, 0.05f); // following the mouse again
+}
+
+TEST_F(PlayUpdateTest, AnExplosionOnTheLastPieceEndsTheLevel) {
+    start_level(5); // one piece
+    play.piece_exploded = true;
+    run_for(3.0f);
+    EXPECT_FALSE(progress.level_over);
+    play_update(0.02f);
+    play_update(0.02f);
+    EXPECT_TRUE(progress.level_over);
+    EXPECT_EQ(progress.money, 0);
+}
+
+TEST_F(PlayUpdateTest, TheToolFollowsTheMouseAlongThePiece) {
+    for (float x : {-20.0f, 0.0f, 12.5f}) {
+        point_at(x);
+        play_update(0.02f);
+        EXPECT_NEAR(wood.tool_x, x, 0.01f);
+    }
+    point_at(40);
+    play_update(0.02f);
+    EXPECT_EQ(wood.tool_x, 25.6f);
+    point_at(-40);
+    play_update(0.02f);
+    EXPECT_EQ(wood.tool_x, -25.6f);
+}
+
+TEST_F(PlayUpdateTest, ToolReachRestsOnTheWoodOnlyWhileCutting) {
+    wood.tool_x = 0;
+    point_at(0);
+    play_update(0.02f);
+    EXPECT_FLOAT_EQ(play.tool_reach.target, 6 * (0.5f + 0.2f));
+    wood.cutting = true;
+    play_update(0.02f);
+    EXPECT_FLOAT_EQ(play.tool_reach.target, 6 * 0.5f);
+}
+
+TEST_F(PlayUpdateTest, ContinuousCuttingOverheatsABasicToolAfterAboutFiveSeconds) {
+    start_level(0);
+    play.piece_index = 2; // the 1.0 blank: room for five seconds of cutting
+    start_piece();
+    mounted_and_spinning();
+    point_at(0);
+    play_update(0.02f);
+    engage_at(0, play.spin.value);
+    start_cutting();
+    const float t = run_until([] { return tools.tool_overheated; });
+    // The first frame's cooling finds a cold tool: 0.06 then 0.02 net per frame, so the
+    // 249th frame passes 5.
+    EXPECT_NEAR(t, 4.98f, 0.001f);
+    EXPECT_GT(tools.tool_heat[0], 5.0f);
+    EXPECT_FALSE(wood.cutting);
+    EXPECT_EQ(count_playing(cutting_sound), 0);
+    ASSERT_NE(find_playing(overheated_sound.sound), nullptr);
+    EXPECT_EQ(find_playing(overheated_sound.sound)->repeats, 0);
+    EXPECT_FALSE(play.piece_exploded);
+}
+
+TEST_F(PlayUpdateTest, AThrownOffToolDoesNotCoolAndBreaksAfterThreeSeconds) {
+    progress.tool_slots[2] = &tool_table[1];
+    tools.tool_heat[0] = 5.5f;
+    tools.tool_heat[2] = 3;
+    tools.tool_overheated = true;
+    wood.tool_x = 1;
+    point_at(-10);
+    run_for(3.0f);
+    EXPECT_EQ(tools.tool_heat[0], 5.5f); // the thrown-off tool keeps its heat
+    EXPECT_EQ(tools.tool_heat[2], 0.0f); // the others cool, down to 0 and no further
+    EXPECT_EQ(wood.tool_x, 1.0f);        // and it does not follow the mouse
+    EXPECT_TRUE(tools.tool_overheated);
+    EXPECT_EQ(progress.tool_slots[0], &tool_table[0]);
+    play_update(0.02f);
+    play_update(0.02f);
+    EXPECT_FALSE(tools.tool_overheated);
+    EXPECT_EQ(progress.tool_slots[0], nullptr);
+    EXPECT_EQ(progress.selected_slot, 2);
+    EXPECT_FALSE(progress.level_over);
+}
+
+TEST_F(PlayUpdateTest, OverheatingNeedsMoreThanTheLimit) {
+    // dt = 0.125 cools by exactly 0.25, and with no spin the cut adds no heat.
+    for (float before : {5.25f, std::nextafter(5.25f, 6.0f)}) {
+        SetUp();
+        tools.tool_heat[0] = before;
+        wood.cutting = true;
+        play_update(0.125f);
+        EXPECT_EQ(tools.tool_overheated, before > 5.25f) << before;
+    }
+}
+
+TEST_F(PlayUpdateTest, ToolsCoolByTwoPerSecond) {
+    tools.tool_heat[0] = 1;
+    tools.tool_heat[7] = 0.01f;
+    play_update(0.125f);
+    EXPECT_EQ(tools.tool_heat[0], 0.75f);
+    EXPECT_EQ(tools.tool_heat[7], 0.0f);
+}
+
+TEST_F(PlayUpdateTest, CuttingAtFullSpinHeatsByOnePerSecondNet) {
+    mounted_and_spinning();
+    point_at(-20);
+    play_update(0.02f);
+    engage_at(-20, play.spin.value);
+    play.spin.value = play.spin.target = 1000;
+    start_cutting();
+    run_for(2.0f);
+    EXPECT_NEAR(tools.tool_heat[0], 2.0f, 0.05f);
+}
+
+TEST_F(PlayUpdateTest, TheRoomPuffsSmokeAboutOnceASecond) {
+    turning_hooks.room_smoke_point = {-100, 50, 40};
+    int puffs = 0;
+    for (int frame = 0; frame < 3000; ++frame) { // one minute
+        size_t before = particles.smoke_particles.size();
+        play_update(0.02f);
+        if (particles.smoke_particles.size() > before) {
+            ++puffs;
+            const Particle& p = particles.smoke_particles.back();
+            EXPECT_EQ(p.x, -100.0f);
+            EXPECT_EQ(p.z, 40.0f);
+        }
+    }
+    EXPECT_GT(puffs, 40);
+    EXPECT_LT(puffs, 80);
+}
+
+TEST_F(PlayUpdateTest, TheOrbitingEyeFollowsTheCameraAngles) {
+    controls.camera_yaw = 0;
+    controls.camera_pitch = 0;
+    controls.camera_distance = 30;
+    play_update(0.02f);
+    EXPECT_NEAR(play.camera_eye.target.x, 30, 1e-4);
+    EXPECT_NEAR(play.camera_eye.target.y, 0, 1e-4);
+    // The eye target stays inside the room.
+    controls.camera_yaw = -1.5707964f;
+    controls.camera_distance = 300;
+    play_update(0.02f);
+    EXPECT_EQ(play.camera_eye.target.y, -215.0f);
+    // The camera stiffens from 0: early on the eye barely moves, later it arrives.
+    run_for(10);
+    EXPECT_NEAR(play.camera_eye.value.y, -215.0f, 0.5f);
+}
+
+TEST_F(PlayUpdateTest, DraggingPansAlongTheAxisTowardsTheViewersRight) {
+    play.camera_eye.value = {0, -30, 10}; // in front of the lathe
+    play.pan_velocity = Spring{-50, 0, 0};
+    run_for(2);
+    EXPECT_LT(play.look_x, -2.0f);
+    play.look_x = 0;
+    play.camera_eye.value = {0, 30, 10}; // behind it: the same drag goes the other way
+    play.pan_velocity = Spring{-50, 0, 0};
+    controls.camera_yaw = 1.5707964f;
+    run_for(0.02f);
+    EXPECT_GT(play.look_x, 0.0f);
+    play.pan_velocity = Spring{1e6f, 0, 0};
+    play_update(0.02f);
+    EXPECT_LE(play.look_x, 25.6f);
+}
+
+TEST_F(PlayUpdateTest, WalkingStaysInsideTheRoom) {
+    play.walking = true;
+    play.walker_pos = {100, 80, 0};
+    controls.held_keys[held_w] = true; // yaw -pi/2: w walks towards +y
+    controls.held_keys[held_d] = true; // and d towards +x
+    run_for(2);
+    EXPECT_EQ(play.walker_pos.x, 110.0f);
+    EXPECT_EQ(play.walker_pos.y, 90.0f);
+    EXPECT_TRUE(play.walking);
+}
+
+TEST_F(PlayUpdateTest, WalkingBackToTheLatheReturnsToTheOrbit) {
+    play.walking = true;
+    play.walker_pos = {-150, 0, 0};
+    controls.held_keys[held_d] = true;
+    run_until([] { return !play.walking; });
+    EXPECT_FALSE(play.walking);
+    EXPECT_GT(play.camera_eye.value.x, -50.0f);
+    EXPECT_LT(play.camera_eye.value.x, -40.0f);
+    EXPECT_EQ(play.camera_eye.velocity, vec3{});
+}
+
+TEST_F(PlayUpdateTest, WalkingIntoTheDoorOpensTheShop) {
+    play.walking = true;
+    play.walker_pos = {-200, -100, 0};
+    controls.held_keys[held_a] = true; // towards -x
+    run_until([] { return shop_visits > 0; });
+    EXPECT_EQ(shop_visits, 1);
+    EXPECT_EQ(play.walker_pos.x, -220.0f);
+    EXPECT_EQ(play.walk_velocity.value, vec3{});
+    EXPECT_EQ(play.walk_velocity.target, vec3{});
+    controls.held_keys[held_a] = false;
+    run_for(1);
+    EXPECT_EQ(shop_visits, 1);
+    EXPECT_EQ(play.walker_pos.x, -220.0f);
+}
+
+} // namespace

@@ -195,6 +195,27 @@ TEST_F(PreviewTest, CameraAngleChangesTheView) {
     EXPECT_NE(read_png_rgb(dir.file("a.png")).pixels, read_png_rgb(dir.file("b.png")).pixels);
 }
 
+TEST_F(PreviewTest, ViewsGoAroundTheModelSideBySide) {
+    ASSERT_EQ(preview({"--size", "64x48", "model", "cube.obj", dir.file("one.png")}).status, 0);
+    ASSERT_EQ(
+        preview({"--size", "64x48", "--views", "4", "model", "cube.obj", dir.file("four.png")})
+            .status,
+        0);
+    RgbPicture one = read_png_rgb(dir.file("one.png")), four = read_png_rgb(dir.file("four.png"));
+    ASSERT_EQ(four.width, 4 * 64);
+    ASSERT_EQ(four.height, 48);
+    // The first view is the single one; the others are turned.
+    auto view = [](const RgbPicture& p, int i) {
+        std::vector<uint8_t> pixels;
+        for (int y = 0; y < p.height; ++y)
+            pixels.insert(pixels.end(), p.at(i * 64, y), p.at(i * 64, y) + 64 * 3);
+        return pixels;
+    };
+    EXPECT_EQ(view(four, 0), view(one, 0));
+    EXPECT_NE(view(four, 1), view(four, 0));
+    EXPECT_NE(view(four, 2), view(four, 1));
+}
+
 TEST_F(PreviewTest, PictureShowsTheCheckerboardThroughItsTransparentPart) {
     std::string out = dir.file("icon-preview.png");
     Run run = preview({"picture", "icon.png", out});

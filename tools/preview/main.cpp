@@ -37,6 +37,7 @@ constexpr const char* usage_text =
     "  --yaw DEG        camera angle around the vertical axis, 0 = from the front (default 30)\n"
     "  --pitch DEG      camera angle above the horizon (default 25)\n"
     "  --zoom F         closer than the framing (>1) or further away (<1) (default 1)\n"
+    "  --views N        a model from N angles side by side, the yaw turning by 360/N (default 1)\n"
     "  --scale F        picture magnification (default: whole number to reach 256 pixels)\n"
     "  --tile N         sheet tile size in pixels (default 192)\n"
     "  --columns N      sheet columns (default 6)\n";
@@ -49,6 +50,7 @@ struct Options {
     float scale = 0; // 0: choose
     int tile = 192;
     int columns = 6;
+    int views = 1;
     std::vector<std::string> words;
 };
 
@@ -103,6 +105,8 @@ Options parse_options(int argc, char** argv) {
             options.tile = int(number_option(word, value, 32, 1024));
         } else if (word == "--columns") {
             options.columns = int(number_option(word, value, 1, 64));
+        } else if (word == "--views") {
+            options.views = int(number_option(word, value, 1, 8));
         } else {
             throw UsageError("unknown option " + word);
         }
@@ -170,10 +174,15 @@ bool picture_size(const std::string& name, int& width, int& height) {
 }
 
 int render_model(const Options& options, const std::string& name, const std::string& out) {
-    open_canvas(options.width, options.height);
+    open_canvas(options.width * options.views, options.height);
     Model model;
     load_model(model, name.c_str());
-    draw_model_tile(model, options.angles, Tile{0, 0, options.width, options.height});
+    // Each view turns the camera further around the model.
+    for (int i = 0; i < options.views; ++i) {
+        ViewAngles angles = options.angles;
+        angles.yaw += 360.0f * float(i) / float(options.views);
+        draw_model_tile(model, angles, Tile{i * options.width, 0, options.width, options.height});
+    }
     save_screenshot(out);
     destroy_model(model);
     std::printf("wrote %s\n", out.c_str());

@@ -138,6 +138,39 @@ TEST_F(PlayUpdateTest, RestartingTheMotorAsThePieceRisesLeavesNoHumBehind) {
     EXPECT_EQ(count_playing(motor_sound), 0);
 }
 
+TEST_F(PlayUpdateTest, FinishingTheLastPieceEndsTheLevelWithoutMountingAnother) {
+    start_level(5); // one piece
+    mounted_and_spinning();
+    std::copy(std::begin(wood.target_profile), std::end(wood.target_profile), wood.wood_profile);
+    score_piece();
+    ASSERT_EQ(progress.piece_scores[0], 10000);
+    toggle_motor();
+    EXPECT_LT(run_until([] { return false; }), 0); // runs until the level is over
+    EXPECT_TRUE(progress.level_over);
+    EXPECT_EQ(progress.money, 10000);
+    EXPECT_EQ(progress.piece_scores[0], 10000);
+    EXPECT_EQ(play.piece_index, 1);
+    // Nothing is mounted from the list's end row: the finished piece stays as it was.
+    EXPECT_EQ(wood.wood_profile[256], wood.target_profile[256]);
+    EXPECT_TRUE(play.motor_stopped);
+    EXPECT_EQ(count_playing(coin_sound.sound), 1);
+}
+
+TEST_F(PlayUpdateTest, TimeRunningOutWhileAPieceRisesPaysItOnce) {
+    mounted_and_spinning();
+    progress.piece_scores[0] = 600;
+    toggle_motor();
+    ASSERT_GT(run_until([] { return play.lift.target == 20; }), 0);
+    // The piece is on its way up when the clock runs out.
+    progress.time_left = 0.1f;
+    run_until([] { return false; });
+    EXPECT_TRUE(progress.level_over);
+    EXPECT_LT(play.lift.value, 19.0f);
+    EXPECT_EQ(play.piece_index, 0);
+    EXPECT_EQ(progress.money, 600);
+    EXPECT_EQ(count_playing(coin_sound.sound), 1);
+}
+
 TEST_F(PlayUpdateTest, PayingACoinPerTwoHundredPoints) {
     struct Case {
         int32_t score;

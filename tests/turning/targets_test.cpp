@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <numeric>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -156,6 +157,38 @@ TEST(LevelTable, SixLevelsThenTheEndRow) {
     }
     EXPECT_EQ(level_table[6].pieces, nullptr);
     EXPECT_EQ(level_table[6].music, nullptr);
+}
+
+TEST(LevelTable, EveryPieceOfEveryLevel) {
+    // (target shape, maximum score, start radius) of each piece, level by level: a
+    // swapped shape or a wrong blank keeps the level sums but changes the game.
+    struct Piece {
+        int32_t shape, max_score;
+        float start_radius;
+    };
+    const std::vector<std::vector<Piece>> levels = {
+        {{1, 1000, 0.5f}, {2, 1000, 0.5f}, {3, 2000, 1.0f}},
+        {{4, 2000, 0.5f}, {5, 1000, 0.5f}, {2, 1000, 0.5f}, {6, 3000, 0.5f}},
+        {{7, 2000, 0.5f}, {8, 4000, 0.5f}, {4, 2000, 0.5f}, {6, 3000, 0.5f}, {9, 5000, 0.5f}},
+        {{7, 2000, 0.5f}, {10, 4000, 0.5f}, {9, 5000, 0.5f}, {11, 6000, 0.5f}},
+        {{10, 4000, 0.5f}, {11, 6000, 0.5f}, {12, 8000, 0.5f}, {13, 8000, 1.0f}},
+        {{14, 10000, 1.0f}},
+    };
+    for (size_t l = 0; l < levels.size(); ++l) {
+        const PieceSpec* pieces = level_table[l].pieces;
+        ASSERT_EQ(piece_count(level_table[l]), static_cast<int32_t>(levels[l].size()));
+        for (size_t n = 0; n < levels[l].size(); ++n) {
+            const Piece& e = levels[l][n];
+            EXPECT_EQ(pieces[n].segments, target_shape(e.shape))
+                << "level " << l + 1 << " piece " << n;
+            EXPECT_EQ(pieces[n].max_score, e.max_score) << "level " << l + 1 << " piece " << n;
+            EXPECT_EQ(pieces[n].start_radius, e.start_radius)
+                << "level " << l + 1 << " piece " << n;
+        }
+        const PieceSpec& end = pieces[levels[l].size()];
+        EXPECT_EQ(end.segments, nullptr);
+        EXPECT_EQ(end.max_score, 0);
+    }
 }
 
 TEST(LevelTable, PiecesUseTheirShapesAndBlanks) {

@@ -168,15 +168,13 @@ void load_image(Image& out, const char* name) {
     std::printf("  %d x %d x %d\n", static_cast<int>(header.width), static_cast<int>(header.height),
                 channels);
 
-    // Deflate packs at most 1032 bytes into one, so an asset too small for its header's
-    // size is damaged; refusing it here keeps a few bytes from claiming a gigabyte.
+    // Deflate packs at most 1032 bytes into one, so an asset this short ends before its
+    // picture does, whatever its header claims: said before a gigabyte is set aside for it.
     uint64_t stored_bytes =
         uint64_t(header.height) *
         (1 + (uint64_t(header.width) * uint64_t(header.bit_depth) * uint64_t(channels) + 7) / 8);
     if (stored_bytes > uint64_t(max_deflate_ratio) * entry.size)
-        throw std::runtime_error(std::string("Damaged PNG ") + name + ": too little data for " +
-                                 std::to_string(header.width) + " x " +
-                                 std::to_string(header.height) + " pixels");
+        throw std::runtime_error("Partial PNG");
 
     Image image;
     image.width = static_cast<int>(header.width);

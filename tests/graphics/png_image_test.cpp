@@ -107,7 +107,8 @@ TEST(LoadImage, RefusesBadAssetsWithAnErrorNamingThem) {
     header_only.resize(8 + 10);
 
     // A few bytes whose header claims 16384 x 16384 pixels: no deflate stream that short
-    // holds a gigabyte, so it is refused before anything that size is set aside.
+    // holds a gigabyte, so the asset ends before its picture; said before a gigabyte is
+    // set aside for it.
     std::string claims_huge = make_png(1, 1, 4, [](int, int, int) { return 1; });
     auto [ihdr, ihdr_length] = find_chunk(claims_huge, "IHDR");
     for (size_t side : {ihdr, ihdr + 4})
@@ -130,8 +131,7 @@ TEST(LoadImage, RefusesBadAssetsWithAnErrorNamingThem) {
         {"header_only.png", header_only, "Partial PNG"},
         {"bad_crc.png", bad_crc, "Damaged PNG bad_crc.png: IDAT: CRC error"},
         {"bad_stream.png", bad_stream, StartsWith("Damaged PNG bad_stream.png: IDAT: ")},
-        {"claims_huge.png", claims_huge,
-         "Damaged PNG claims_huge.png: too little data for 16384 x 16384 pixels"},
+        {"claims_huge.png", claims_huge, "Partial PNG"},
     };
     std::vector<std::pair<std::string, std::string>> assets;
     for (const auto& c : cases)

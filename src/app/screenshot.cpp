@@ -7,6 +7,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <png.h>
 #include <stdexcept>
 #include <vector>
@@ -66,12 +67,12 @@ void write_png_file(const std::string& path, int width, int height, int channels
         rows[static_cast<size_t>(i)] =
             const_cast<png_bytep>(pixels) + size_t(i) * size_t(width) * size_t(channels);
 
-    FILE* file = std::fopen(path.c_str(), "wb");
+    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "wb"), std::fclose);
     if (!file)
         throw std::runtime_error("Unable to save " + path + ": " + std::strerror(errno));
-    PngWriteJob job{file, width, height, color_type, rows.data(), ""};
+    PngWriteJob job{file.get(), width, height, color_type, rows.data(), ""};
     bool ok = write_png_rows(&job);
-    ok = std::fclose(file) == 0 && ok;
+    ok = std::fclose(file.release()) == 0 && ok; // a failed close means a failed write
     if (!ok) {
         std::remove(path.c_str());
         throw std::runtime_error("Unable to save " + path + (job.error[0] ? ": " : "") + job.error);
@@ -80,18 +81,17 @@ void write_png_file(const std::string& path, int width, int height, int channels
 
 void save_screenshot(const std::string& path) {
     int width = screen_width, height = screen_height;
-    std::vector<uint8_t> pixels(size_t(width) * size_t(height) * 3);
+    // RGBA is the one read-back format every fixed-function GL, ES 1.1 included, must give.
+    std::vector<uint8_t> rgba(size_t(width) * size_t(height) * 4);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
-    // GL rows run bottom up; the file's run top down.
-    size_t stride = size_t(width) * 3;
-    std::vector<uint8_t> row(stride);
-    for (int top = 0, bottom = height - 1; top < bottom; ++top, --bottom) {
-        uint8_t* a = pixels.data() + size_t(top) * stride;
-        uint8_t* b = pixels.data() + size_t(bottom) * stride;
-        std::memcpy(row.data(), a, stride);
-        std::memcpy(a, b, stride);
-        std::memcpy(b, row.data(), stride);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    // GL rows run bottom up; the file's run top down, without the alpha.
+    std::vector<uint8_t> pixels(size_t(width) * size_t(height) * 3);
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* from = rgba.data() + size_t(height - 1 - y) * size_t(width) * 4;
+        uint8_t* to = pixels.data() + size_t(y) * size_t(width) * 3;
+        for (int x = 0; x < width; ++x, from += 4, to += 3)
+            std::memcpy(to, from, 3);
     }
     write_png_file(path, width, height, 3, pixels.data());
 }

@@ -43,12 +43,16 @@ void read_text_asset(const char* name, const std::function<void(const Tokens&, i
         uint32_t n = pack_read(entry, chunk, sizeof chunk);
         if (n == 0)
             break;
+        // Only the new bytes can end the unfinished line: searching it again from its start
+        // on every chunk would make a long line cost time by the square of its length.
+        size_t search_from = buffer.size();
         buffer.append(chunk, n);
         size_t start = 0, end;
-        while ((end = buffer.find('\n', start)) != std::string::npos) {
+        while ((end = buffer.find('\n', search_from)) != std::string::npos) {
             ++line_number;
             Tokens tokens = split_tokens(buffer.substr(start, end - start));
             start = end + 1;
+            search_from = start;
             if (!tokens.empty() && tokens[0][0] != '#')
                 handle(tokens, line_number);
         }

@@ -3,6 +3,7 @@
 #include "resources/pack.h"
 
 #include <csetjmp>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -10,6 +11,8 @@
 #include <stdexcept>
 
 namespace {
+
+constexpr uint32_t max_deflate_ratio = 1032;
 
 // What libpng's callbacks share with the decoder. It lives in load_image's frame, which
 // libpng's longjmp never skips.
@@ -164,6 +167,14 @@ void load_image(Image& out, const char* name) {
     }
     std::printf("  %d x %d x %d\n", static_cast<int>(header.width), static_cast<int>(header.height),
                 channels);
+
+    // Deflate packs at most 1032 bytes into one, so an asset this short ends before its
+    // picture does, whatever its header claims: said before a gigabyte is set aside for it.
+    uint64_t stored_bytes =
+        uint64_t(header.height) *
+        (1 + (uint64_t(header.width) * uint64_t(header.bit_depth) * uint64_t(channels) + 7) / 8);
+    if (stored_bytes > uint64_t(max_deflate_ratio) * entry.size)
+        throw std::runtime_error("Partial PNG");
 
     Image image;
     image.width = static_cast<int>(header.width);

@@ -106,6 +106,15 @@ TEST(LoadImage, RefusesBadAssetsWithAnErrorNamingThem) {
     std::string header_only = noisy_rgb(8);
     header_only.resize(8 + 10);
 
+    // A few bytes whose header claims 16384 x 16384 pixels: no deflate stream that short
+    // holds a gigabyte, so the asset ends before its picture; said before a gigabyte is
+    // set aside for it.
+    std::string claims_huge = make_png(1, 1, 4, [](int, int, int) { return 1; });
+    auto [ihdr, ihdr_length] = find_chunk(claims_huge, "IHDR");
+    for (size_t side : {ihdr, ihdr + 4})
+        claims_huge.replace(side, 4, std::string("\x00\x00\x40\x00", 4));
+    fix_chunk_crc(claims_huge, "IHDR");
+
     struct Bad {
         const char* name;
         std::string file;
@@ -122,11 +131,14 @@ TEST(LoadImage, RefusesBadAssetsWithAnErrorNamingThem) {
         {"header_only.png", header_only, "Partial PNG"},
         {"bad_crc.png", bad_crc, "Damaged PNG bad_crc.png: IDAT: CRC error"},
         {"bad_stream.png", bad_stream, StartsWith("Damaged PNG bad_stream.png: IDAT: ")},
+        {"claims_huge.png", claims_huge, "Partial PNG"},
     };
     std::vector<std::pair<std::string, std::string>> assets;
     for (const auto& c : cases)
         assets.emplace_back(c.name, c.file);
     assets.emplace_back("good.png", make_png(2, 2, 4, [](int, int, int) { return 77; }));
+    // One colour all over packs as tightly as deflate can: still a picture.
+    assets.emplace_back("flat.png", make_png(1024, 1024, 1, [](int, int, int) { return 0; }));
     install_pack(assets);
 
     for (const auto& c : cases) {
@@ -142,6 +154,9 @@ TEST(LoadImage, RefusesBadAssetsWithAnErrorNamingThem) {
     Image good;
     load_image(good, "good.png");
     EXPECT_EQ(good.pixels, std::vector<uint8_t>(16, 77));
+    Image flat;
+    load_image(flat, "flat.png");
+    EXPECT_EQ(flat.pixels, std::vector<uint8_t>(1024 * 1024, 0));
 }
 
 // The pack's own errors pass through the decoder unchanged.

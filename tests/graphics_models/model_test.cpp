@@ -262,3 +262,36 @@ TEST_F(ModelTest, GlowingPartsMoreThanAThousandUnitsApartMakeTwoLights) {
 }
 
 } // namespace
+
+// Damaged files load what they can: keys without their numbers read zeros, faces that do
+// not read are skipped, and lines far longer than a read chunk are taken whole.
+TEST_F(ModelTest, MalformedLinesNeitherStopNorUpsetTheLoad) {
+    const std::string long_comment = "# " + std::string(600000, 'x') + "\n";
+    const std::string long_blank = "o" + std::string(600000, ' ') + "\n";
+    std::string obj = "mtllib m.mtl\nmtllib\nv\nvn\nvt\nv 1\nv 0 2 0\n" + long_comment +
+                      "usemtl\nf 1 2 3\nusemtl wood\nf a b c\nf 1/ 2/ 1\n"
+                      "f 99999999999999999999 1 2\nf 1// 2// 1//\nf 1/1/1 2/1/1 1/1/1\n" +
+                      long_blank + "f 1 2 " + std::string(600000, '0') + "3\n\n\r\n#\n";
+    testing::internal::CaptureStderr();
+    load_fixture_model(model, obj,
+                       {{"m.mtl", "Kd\nbloom\nnewmtl\nKd 1\nnewmtl wood\nKd 0.5\nbloom\n"}});
+    std::string warnings = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(model.groups.size(), 1u) << "a nameless material is never kept";
+    const Group& wood = *find_group(model, "wood");
+    EXPECT_EQ(std::vector<float>(wood.diffuse, wood.diffuse + 4),
+              (std::vector<float>{0.5f, 0, 0, 1}));
+    EXPECT_EQ(wood.bloom, 0.0f);
+    // "f 1/ 2/ 1", "f 1/1/1 2/1/1 1/1/1" (the bare "vt" and "vn" made one entry each) and
+    // the face with the long last reference; "v" alone is the origin, "v 1" is (1, 0, 0).
+    ASSERT_EQ(wood.triangle_count, 3);
+    std::vector<ModelVertex> corners = buffer_vertices(wood);
+    EXPECT_EQ(corners[0].position, vec3(0, 0, 0));
+    EXPECT_EQ(corners[1].position, vec3(1, 0, 0));
+    EXPECT_EQ(corners[4].position, vec3(1, 0, 0));
+    EXPECT_EQ(corners[8].position, vec3(0, 2, 0));
+    EXPECT_THAT(warnings, HasSubstr("m.obj line 9: no material"));
+    for (int line : {12, 14, 15})
+        EXPECT_THAT(warnings, HasSubstr("m.obj line " + std::to_string(line) + ": face"));
+    draw_model(model);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -180,6 +181,39 @@ TEST_F(SettingsTest, WithoutHomeDefaultsStayAndNothingIsWritten) {
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
     EXPECT_FALSE(fs::exists(file()));
     EXPECT_FALSE(fs::exists("/.trelk.cfg.tmp"));
+}
+
+TEST_F(SettingsTest, HomeTooLongForThePathReadsAndWritesNoOtherFile) {
+    // A home whose settings path would pass 1023 characters: cut there, it would name
+    // "<home>/.trel", a file that is not the settings file.
+    fs::path deep = home;
+    while (deep.string().size() < 1017 - 201)
+        deep /= std::string(200, 'd');
+    deep /= std::string(1017 - deep.string().size() - 1, 'e');
+    ASSERT_EQ(deep.string().size(), 1017u);
+    fs::create_directories(deep);
+    std::ofstream(deep / ".trel") << "music no\n";
+    ::setenv("HOME", deep.c_str(), 1);
+    EXPECT_EQ(settings_path(), "");
+
+    music_enabled = true;
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    load_settings();
+    std::string err = ::testing::internal::GetCapturedStderr();
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(music_enabled) << "another file was read";
+    EXPECT_EQ(err.rfind("WARNING: ", 0), 0u) << err;
+
+    music_enabled = false;
+    save_settings();
+    std::ifstream in(deep / ".trel");
+    std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(kept, "music no\n") << "another file was overwritten";
+    size_t files = 0;
+    for (const auto& f : fs::recursive_directory_iterator(home))
+        files += f.is_regular_file();
+    EXPECT_EQ(files, 1u);
 }
 
 namespace {

@@ -81,7 +81,7 @@ TEST_F(SettingsTest, PathIsUnderHome) {
 TEST_F(SettingsTest, LoadingFollowsTheReadForm) {
     struct Case {
         const char* what;
-        const char* text;
+        std::string text;
         bool before;
         bool after;
     };
@@ -102,6 +102,11 @@ TEST_F(SettingsTest, LoadingFollowsTheReadForm) {
         {"no final line feed", "music no", true, false},
         {"empty lines", "\n\nmusic no\n\n", true, false},
         {"empty file", "", false, false},
+        // However long a line is, it is one line: no tail of it is read as a line.
+        {"a long comment line", "#" + std::string(5000, ' ') + "music no\n", true, true},
+        {"a long line is read whole", std::string(5000, ' ') + "music no\n", true, false},
+        {"junk and NUL bytes before a good line",
+         std::string("\x01\0\xff\0 music\0 no\nmusic no\n", 24), true, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(load_from(c.text, c.before), c.after) << c.what;

@@ -84,4 +84,30 @@ TEST_F(DamagedOggTest, DamagedMusicPlaysOnOrIsClosed) {
         EXPECT_EQ(out.find("ERROR"), std::string::npos) << out;
     }
 }
+TEST_F(DamagedOggTest, AssetPromisingMoreThanThePackHoldsRaisesTheReadError) {
+    // The index claims almost 4 GiB for a real track: the decoder looks for the end of
+    // the stream past the end of the file.
+    std::string ogg = encode_vorbis(noise(4000, 43), 2, 44100);
+    std::string index = "huge.ogg 30 4294967295\nEND\n";
+    write_file(dir.path("test.dat"), index + std::string(30 - index.size(), ' ') + ogg);
+    load_pack_index(dir.path("test.dat"));
+
+    Sound sound;
+    testing::internal::CaptureStdout();
+    try {
+        load_sound(sound, "huge.ogg");
+        ADD_FAILURE() << "no error from load_sound";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "Unable to read from pack file");
+    }
+    try {
+        play_music("huge.ogg");
+        ADD_FAILURE() << "no error from play_music";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "Unable to read from pack file");
+    }
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(sound.samples.empty());
+    EXPECT_EQ(music_state.track, nullptr);
+}
 } // namespace

@@ -72,13 +72,11 @@ void init_sound() {
     audio_device.device = device;
     mixer.audio_lock = AudioLock{lock_device, unlock_device};
 
-    // The callback must stop before the playing list and the music are destroyed at
-    // exit; handlers registered now run before those objects' destructors.
-    static bool close_at_exit = false;
-    if (!close_at_exit) {
-        std::atexit(close_sound);
-        close_at_exit = true;
-    }
+    // The callback must stop before the playing list, the music and the sounds are
+    // destroyed at exit; a handler registered now runs before the destructors of
+    // everything made before this device opened. Registered at every opening, so this
+    // holds for the device that is open at exit; closing twice is harmless.
+    std::atexit(close_sound);
     std::printf("  sound ready, %d Hz\n", granted.freq);
 }
 

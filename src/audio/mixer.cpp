@@ -55,7 +55,8 @@ void mix_audio(int16_t* stream, uint32_t frames) {
                     (s.channels == 2 && it->position + 1 < count) ? s.samples[it->position + 1] : a;
                 left += a;
                 right += b;
-                it->position += s.channels == 2 ? 2 : 1;
+                // One frame on: a sound of more than two channels is heard by its first.
+                it->position += s.channels > 1 ? static_cast<uint32_t>(s.channels) : 1u;
                 if (it->position >= count) {
                     if (it->repeats == 0) {
                         it = playing.erase(it);

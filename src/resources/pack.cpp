@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <fcntl.h>
 #include <stdexcept>
 #include <unistd.h>
@@ -32,6 +31,19 @@ static bool is_blank(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
 }
 
+// Leading decimal digits of `text` (at least one), as long as the value fits 32 bits.
+static bool parse_uint32(const std::string& text, uint32_t& value) {
+    uint64_t v = 0;
+    size_t i = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        v = v * 10 + static_cast<uint64_t>(text[i] - '0');
+        if (v > UINT32_MAX)
+            return false;
+    }
+    value = static_cast<uint32_t>(v);
+    return i > 0;
+}
+
 // One index line (without its line feed). Returns false at the "END" line.
 static bool parse_index_line(const char* begin, const char* end, PackState& state) {
     std::string tokens[3];
@@ -51,11 +63,14 @@ static bool parse_index_line(const char* begin, const char* end, PackState& stat
         return false;
     if (count < 3)
         return true;
-    auto number = [](const std::string& s) {
-        return static_cast<uint32_t>(std::strtoul(s.c_str(), nullptr, 10));
-    };
+    // Offsets and sizes are unsigned 32-bit decimals. A line whose numbers are not (a
+    // sign, letters, a value past 4 GiB) names no asset, rather than one that wraps
+    // around to some other place in the file.
+    uint32_t offset, size;
+    if (!parse_uint32(tokens[1], offset) || !parse_uint32(tokens[2], size))
+        return true;
     // The first line for a name wins.
-    state.pack_index.emplace(tokens[0], PackLocation{number(tokens[1]), number(tokens[2])});
+    state.pack_index.emplace(tokens[0], PackLocation{offset, size});
     return true;
 }
 

@@ -55,9 +55,15 @@ void apply_line(const std::string& line) {
 }
 } // namespace
 
+namespace {
+constexpr char settings_file_name[] = "/.trelk.cfg";
+constexpr size_t longest_path = 1023; // what format_string holds
+} // namespace
+
 std::string settings_path() {
     const char* home = std::getenv("HOME");
-    if (!home)
+    // A path cut short would name some other file, to be read and overwritten.
+    if (!home || std::strlen(home) + std::strlen(settings_file_name) > longest_path)
         return std::string();
     return format_string("%s/.trelk.cfg", home);
 }
@@ -66,7 +72,10 @@ void load_settings() {
     std::puts("load_settings()");
     std::string path = settings_path();
     if (path.empty()) {
-        std::fputs("WARNING: HOME is not set - default settings are used and not saved\n", stderr);
+        std::fputs(std::getenv("HOME")
+                       ? "WARNING: HOME is too long - default settings are used and not saved\n"
+                       : "WARNING: HOME is not set - default settings are used and not saved\n",
+                   stderr);
         return;
     }
     std::printf("  settings file: %s\n", path.c_str());

@@ -9,6 +9,7 @@
 #include "resources/settings.h"
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -416,6 +417,78 @@ TEST_F(AudioDeviceTest, PackReadErrorWhileStreamingIsReportedAndPlayGoesOn) {
     ASSERT_NE(last, none);
     size_t sound_start = last + 1 - pcm.size() / 2;
     EXPECT_EQ(out.follows(sound_start, pcm.size() / 2, pcm), pcm.size() / 2);
+}
+
+TEST_F(AudioDeviceTest, SwitchingMusicAndSoundsRapidlyWhileTheCallbackRuns) {
+    make_track("lobby.ogg", 3000, 31);
+    make_track("level1.ogg", 44100, 32);
+    tracks.emplace_back("readme.ogg", "Plain text, not an Ogg stream.\n");
+    write_test_pack();
+    Sound a{noise(500, 17), 2};
+    Sound b{std::vector<int16_t>(300, 1000), 1};
+
+    start();
+    testing::internal::CaptureStdout();
+    const char* names[] = {"lobby.ogg", "level1.ogg", nullptr, "readme.ogg", "level1.ogg"};
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+    for (int i = 0; std::chrono::steady_clock::now() < until; ++i) {
+        try {
+            play_music(names[i % 5]);
+        } catch (const std::runtime_error& e) {
+            EXPECT_STREQ(e.what(), "Not a vorbis file readme.ogg");
+        }
+        play_sound(i % 2 ? a : b, i % 3 - 1);
+        if (i % 4 == 0)
+            stop_sound(a);
+        if (i % 7 == 0)
+            stop_all_sounds();
+        if (i % 11 == 0)
+            apply_setting(setting_table[0], i % 22 == 0);
+        sleep_ms(i % 3);
+    }
+    play_music(nullptr);
+    std::string lines = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(lines.find("ERROR"), std::string::npos);
+    stop_all_sounds();
+    // The device keeps running: a sound played now is heard whole.
+    play_sound(a, 0);
+    ASSERT_TRUE(wait_until(no_sound_playing)) << "the callback is stuck";
+    play_for(2);
+    Stream out = finish();
+    size_t last = out.last_sounding();
+    ASSERT_NE(last, none);
+    EXPECT_EQ(out.follows(last + 1 - 500, 500, a.samples), 500u);
+}
+
+// Stands for the objects made before start-up (the playing list, the music, the pack):
+// when it goes at exit, the device must already be closed.
+struct DeviceClosedAtExit {
+    ~DeviceClosedAtExit() {
+        if (audio_device.device != 0) {
+            std::fputs("the device still runs while the lists go\n", stderr);
+            std::_Exit(3);
+        }
+    }
+};
+
+// Plays a looped sound and a track, then leaves the process while the callback runs.
+void play_then_exit() {
+    static DeviceClosedAtExit check;
+    // Made before the device opens, like every sound of the game, so it outlives it.
+    static Sound loop{noise(3000, 18), 2};
+    init_sound();
+    unpause_audio();
+    play_sound(loop, -1);
+    play_music("level1.ogg");
+    sleep_ms(250);
+    std::exit(0);
+}
+
+TEST_F(AudioDeviceTest, ExitWhilePlayingClosesTheDeviceFirst) {
+    // At exit the device stops before the playing list, the music and the pack go.
+    make_track("level1.ogg", 44100, 33);
+    write_test_pack();
+    EXPECT_EXIT(play_then_exit(), ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(AudioDeviceTest, WithoutADevicePlayAndStopStillWorkOnTheList) {

@@ -4,6 +4,7 @@
 #include "audio/audio_device.h"
 #include "audio/game_sounds.h"
 #include "audio/load_sound.h"
+#include "audio/vorbis_stream.h"
 #include "audio_fixtures.h"
 #include "base/format.h"
 #include "resources/pack.h"
@@ -78,6 +79,48 @@ TEST_F(LoadSoundTest, DecodesDebianSoundFilesExactlyAsOggdecDoes) {
         else
             EXPECT_EQ(err, "");
     }
+}
+
+TEST_F(LoadSoundTest, StreamCallbacksReadSeekAndTellWithinTheEntry) {
+    write_pack(dir.path("test.dat"), {{"before", "xx"}, {"a.ogg", "0123456789"}, {"after", "yy"}});
+    PackEntry entry = pack_open("a.ogg");
+    char buf[16] = {};
+    // Reads count whole items and never pass the entry's end.
+    EXPECT_EQ(pack_read_callback(buf, 4, 2, &entry), 2u);
+    EXPECT_EQ(std::string(buf, 8), "01234567");
+    EXPECT_EQ(pack_read_callback(buf, 1, 16, &entry), 2u);
+    EXPECT_EQ(std::string(buf, 2), "89");
+    EXPECT_EQ(pack_read_callback(buf, 1, 16, &entry), 0u);
+    EXPECT_EQ(pack_tell_callback(&entry), 10);
+
+    struct Case {
+        uint32_t from;
+        ogg_int64_t offset;
+        int whence;
+        int position; // returned, and where the entry then stands
+    };
+    const Case cases[] = {
+        {5, 3, SEEK_SET, 3},
+        {5, 2, SEEK_CUR, 7},
+        {5, -2, SEEK_CUR, 3},
+        {5, -4, SEEK_END, 6},
+        {5, 0, SEEK_END, 10},
+        {5, 50, SEEK_SET, 10},
+        {5, 50, SEEK_CUR, 10},
+        {5, 50, SEEK_END, 10},
+        {5, 3, 7, 5},
+        // A position before the start, taken as a 32-bit value, clamps to the end.
+        {5, -9, SEEK_CUR, 10},
+    };
+    for (const Case& c : cases) {
+        entry.position = c.from;
+        EXPECT_EQ(pack_seek_callback(&entry, c.offset, c.whence), c.position)
+            << "from " << c.from << " by " << c.offset << " whence " << c.whence;
+        EXPECT_EQ(pack_tell_callback(&entry), c.position);
+    }
+    pack_seek_callback(&entry, -3, SEEK_END);
+    EXPECT_EQ(pack_read_callback(buf, 1, 16, &entry), 3u);
+    EXPECT_EQ(std::string(buf, 3), "789");
 }
 
 TEST_F(LoadSoundTest, ShortSoundOfKnownLengthPrintsItsDuration) {

@@ -72,6 +72,14 @@ TEST_F(MixerTest, MonoFeedsBothSidesStereoKeepsItsSides) {
     EXPECT_TRUE(mixer.playing_sounds.empty());
 }
 
+TEST_F(MixerTest, SoundOfMoreChannelsPlaysItsFirstOnBothSidesFrameByFrame) {
+    // Four channels, two frames: as long as two frames, whatever the channel count.
+    Sound quad{{1, 2, 3, 4, 5, 6, 7, 8}, 4};
+    play_sound(quad, 1);
+    EXPECT_EQ(mix(5), mono({1, 5, 1, 5, 0}));
+    EXPECT_TRUE(mixer.playing_sounds.empty());
+}
+
 TEST_F(MixerTest, RepeatsPlayBackToBackWithoutGaps) {
     Sound s = mono_sound({1, 2, 3});
     struct Case {

@@ -68,6 +68,10 @@ TEST_F(PackTest, IndexParsingRules) {
         {"no END: complete lines before the end load", "x 10 1\ny 11 1\nz 12", {"x", "y"}},
         {"blank and short lines are skipped", "\nx 10 1\nlonely\n  \ny 11 1\nEND\n", {"x", "y"}},
         {"empty file", "", {}},
+        {"numbers that are no unsigned 32-bit decimals name no asset",
+         "past4g 4294967296 4\nnegative -1 4\nword abc 4\nhuge 1 99999999999999999999999\n"
+         "max 4294967295 4294967295\nok 100 4\nEND\n",
+         {"max", "ok"}},
     };
     for (const Case& c : cases) {
         write(c.index);
@@ -179,4 +183,31 @@ TEST_F(PackTest, OffsetAndSizeWrappingPast4GiBFailsInsteadOfReadingTheStart) {
     pack_seek(e, 50);
     char buf[8];
     EXPECT_THROW(pack_read(e, buf, sizeof buf), std::runtime_error);
+}
+
+TEST_F(PackTest, BinaryJunkLoadsWithoutHarm) {
+    // Whatever the index holds, loading it and reading every name it yields either
+    // delivers bytes of the file or raises the read error.
+    std::string junk;
+    uint32_t x = 12345;
+    for (int i = 0; i < 20000; ++i) {
+        x = x * 1103515245 + 12345;
+        char c = static_cast<char>(x >> 16);
+        // Plenty of line feeds, blanks and digits among the junk, and NUL bytes.
+        const char some[] = "\n \t0123456789\0";
+        junk.push_back((x >> 8) % 3 ? c : some[(x >> 12) % sizeof some]);
+    }
+    write(junk);
+    ASSERT_NO_THROW(load_pack_index(path));
+    EXPECT_FALSE(pack.pack_index.empty());
+    for (const auto& [name, location] : pack.pack_index) {
+        PackEntry e = pack_open(name);
+        char buf[64];
+        try {
+            uint32_t n = pack_read(e, buf, sizeof buf);
+            EXPECT_LE(uint64_t(location.offset) + n, junk.size());
+        } catch (const std::runtime_error& err) {
+            EXPECT_STREQ(err.what(), "Unable to read from pack file");
+        }
+    }
 }

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -80,7 +81,7 @@ TEST_F(SettingsTest, PathIsUnderHome) {
 TEST_F(SettingsTest, LoadingFollowsTheReadForm) {
     struct Case {
         const char* what;
-        const char* text;
+        std::string text;
         bool before;
         bool after;
     };
@@ -101,6 +102,11 @@ TEST_F(SettingsTest, LoadingFollowsTheReadForm) {
         {"no final line feed", "music no", true, false},
         {"empty lines", "\n\nmusic no\n\n", true, false},
         {"empty file", "", false, false},
+        // However long a line is, it is one line: no tail of it is read as a line.
+        {"a long comment line", "#" + std::string(5000, ' ') + "music no\n", true, true},
+        {"a long line is read whole", std::string(5000, ' ') + "music no\n", true, false},
+        {"junk and NUL bytes before a good line",
+         std::string("\x01\0\xff\0 music\0 no\nmusic no\n", 24), true, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(load_from(c.text, c.before), c.after) << c.what;
@@ -180,6 +186,39 @@ TEST_F(SettingsTest, WithoutHomeDefaultsStayAndNothingIsWritten) {
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
     EXPECT_FALSE(fs::exists(file()));
     EXPECT_FALSE(fs::exists("/.trelk.cfg.tmp"));
+}
+
+TEST_F(SettingsTest, HomeTooLongForThePathReadsAndWritesNoOtherFile) {
+    // A home whose settings path would pass 1023 characters: cut there, it would name
+    // "<home>/.trel", a file that is not the settings file.
+    fs::path deep = home;
+    while (deep.string().size() < 1017 - 201)
+        deep /= std::string(200, 'd');
+    deep /= std::string(1017 - deep.string().size() - 1, 'e');
+    ASSERT_EQ(deep.string().size(), 1017u);
+    fs::create_directories(deep);
+    std::ofstream(deep / ".trel") << "music no\n";
+    ::setenv("HOME", deep.c_str(), 1);
+    EXPECT_EQ(settings_path(), "");
+
+    music_enabled = true;
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    load_settings();
+    std::string err = ::testing::internal::GetCapturedStderr();
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(music_enabled) << "another file was read";
+    EXPECT_EQ(err.rfind("WARNING: ", 0), 0u) << err;
+
+    music_enabled = false;
+    save_settings();
+    std::ifstream in(deep / ".trel");
+    std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(kept, "music no\n") << "another file was overwritten";
+    size_t files = 0;
+    for (const auto& f : fs::recursive_directory_iterator(home))
+        files += f.is_regular_file();
+    EXPECT_EQ(files, 1u);
 }
 
 namespace {

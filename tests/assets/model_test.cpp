@@ -223,6 +223,49 @@ TEST(Models, RoomEnclosesTheWalkingBoxAndTheOrbitingCamera) {
     EXPECT_NEAR(smoke.y, -100, 60);
 }
 
+// Whether the segment from a to b passes through the triangle t[0..2].
+bool crosses(const Point& a, const Point& b, const Point* t) {
+    auto sub = [](Point p, Point q) { return Point{p.x - q.x, p.y - q.y, p.z - q.z}; };
+    auto cross = [](Point p, Point q) {
+        return Point{p.y * q.z - p.z * q.y, p.z * q.x - p.x * q.z, p.x * q.y - p.y * q.x};
+    };
+    auto dot = [](Point p, Point q) { return p.x * q.x + p.y * q.y + p.z * q.z; };
+    Point d = sub(b, a), e1 = sub(t[1], t[0]), e2 = sub(t[2], t[0]);
+    Point h = cross(d, e2);
+    float det = dot(e1, h);
+    if (std::fabs(det) < 1e-9f) {
+        return false;
+    }
+    Point s = sub(a, t[0]);
+    float u = dot(s, h) / det;
+    Point q = cross(s, e1);
+    float v = dot(d, q) / det;
+    float k = dot(e2, q) / det;
+    return u >= 0 && v >= 0 && u + v <= 1 && k >= 0 && k <= 1;
+}
+
+TEST(Models, ShopCameraFliesThroughTheDoorwayWithAClearView) {
+    // The shop's camera flies from 200 units in front of the tool row (inside the
+    // workshop) to 30 units in front of it, looking at the row all the way.
+    const Point centre{-315, -100, -40};
+    const Point far_eye{centre.x + 200, centre.y, centre.z + 20};
+    const Point near_eye{centre.x + 30, centre.y, centre.z + 10};
+    const Point look{centre.x, centre.y, centre.z + 5};
+    ParsedModel room = parse_model("room.obj");
+    for (const auto& [mat, points] : room.faces) {
+        for (size_t i = 0; i + 2 < points.size(); i += 3) {
+            for (int step = 0; step <= 20; ++step) {
+                float f = step / 20.0f;
+                Point eye{far_eye.x + f * (near_eye.x - far_eye.x), far_eye.y,
+                          far_eye.z + f * (near_eye.z - far_eye.z)};
+                ASSERT_FALSE(crosses(eye, look, &points[i]))
+                    << mat << " blocks the view from x = " << eye.x;
+            }
+            ASSERT_FALSE(crosses(far_eye, near_eye, &points[i])) << mat << " is in the way";
+        }
+    }
+}
+
 TEST(Models, LatheAndCentresLeaveThePieceFree) {
     // The piece spans x = -25.6 .. 25.6 with a radius up to 6 about the x axis.
     for (const char* name : {"trelk.obj", "akseli.obj"}) {
@@ -250,18 +293,38 @@ TEST(Models, SupportStaysUnderTheChiselsPath) {
     Box b = bounds(support);
     EXPECT_LT(b.hi.z, 0.5f);
     EXPECT_LT(b.hi.y, -0.7f) << "the rest stays in front of the piece";
+    // It is drawn see-through by giving its materials alpha 0.6, which only shows on
+    // groups lit in their own colour: no texture, no glow.
+    for (const auto& [mat, info] : support.materials) {
+        EXPECT_TRUE(info.texture.empty()) << mat;
+        EXPECT_FALSE(info.bloom) << mat;
+    }
 }
 
 TEST(Models, ToolsFitTheirFrameAndTheShopRow) {
-    // On the shop counter the tools lie 10 units apart across their x axis.
-    for (const char* name : {"basic.obj", "pro.obj", "ultimate.obj", "scifi.obj", "lightsaber.obj",
-                             "deadhand.obj", "chainsaw.obj"}) {
-        SCOPED_TRACE(name);
-        ParsedModel m = parse_model(name);
+    // On the shop counter the tools lie 10 units apart across their x axis. In play the
+    // cutting edge lies along x at y = 10: the chisels' steel wedge from y = 0 to the edge
+    // is drawn by the game, so their models end at the wedge's back; the hand is drawn
+    // shifted by 10 along y, so it must end at its own y = 0 or its fingers would reach
+    // past the edge into the wood. The saber and the chainsaw sit on top of the piece and
+    // reach across it.
+    struct ToolFrame {
+        const char* name;
+        float forward_limit; // furthest y the model may reach, in its own frame
+    };
+    constexpr ToolFrame frames[] = {
+        {"basic.obj", 0.5f},       {"pro.obj", 0.5f},      {"ultimate.obj", 0.5f},
+        {"scifi.obj", 0.5f},       {"deadhand.obj", 0.0f}, {"lightsaber.obj", 20.0f},
+        {"chainsaw.obj", 20.0f},
+    };
+    for (const ToolFrame& frame : frames) {
+        SCOPED_TRACE(frame.name);
+        ParsedModel m = parse_model(frame.name);
         Box b = bounds(m);
         EXPECT_GT(b.lo.x, -5);
         EXPECT_LT(b.hi.x, 5);
         EXPECT_LT(b.lo.y, -8) << "the handle reaches back";
+        EXPECT_LE(b.hi.y, frame.forward_limit + 0.001f) << "reaches past the edge line";
     }
     ParsedModel saber = parse_model("lightsaber.obj");
     int glowing = 0;

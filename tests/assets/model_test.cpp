@@ -313,8 +313,8 @@ TEST(Models, ToolsFitTheirFrameAndTheShopRow) {
         float forward_limit; // furthest y the model may reach, in its own frame
     };
     constexpr ToolFrame frames[] = {
-        {"basic.obj", 0.5f},       {"pro.obj", 0.5f},      {"ultimate.obj", 0.5f},
-        {"scifi.obj", 0.5f},       {"deadhand.obj", 0.0f}, {"lightsaber.obj", 20.0f},
+        {"basic.obj", 0.5f},     {"pro.obj", 0.5f},      {"ultimate.obj", 0.5f},
+        {"scifi.obj", 0.5f},     {"deadhand.obj", 0.0f}, {"lightsaber.obj", 20.0f},
         {"chainsaw.obj", 20.0f},
     };
     for (const ToolFrame& frame : frames) {

@@ -287,6 +287,93 @@ TEST(Models, LatheAndCentresLeaveThePieceFree) {
     EXPECT_NEAR(bounds(lathe).lo.z, -100, 2) << "the legs reach the floor";
 }
 
+// The plane of a triangle as its winding shows it (back faces are culled by winding).
+struct Plane {
+    Point normal;
+    float distance;
+};
+
+Plane plane_of(const Point* t) {
+    Point e1{t[1].x - t[0].x, t[1].y - t[0].y, t[1].z - t[0].z};
+    Point e2{t[2].x - t[0].x, t[2].y - t[0].y, t[2].z - t[0].z};
+    Point n{e1.y * e2.z - e1.z * e2.y, e1.z * e2.x - e1.x * e2.z, e1.x * e2.y - e1.y * e2.x};
+    float length = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
+    if (length < 1e-12f) {
+        return {{0, 0, 0}, 0};
+    }
+    n = {n.x / length, n.y / length, n.z / length};
+    return {n, n.x * t[0].x + n.y * t[0].y + n.z * t[0].z};
+}
+
+// Whether p, lying in the triangle's plane, is inside the triangle.
+bool inside(const Point& p, const Point* t, const Point& n) {
+    for (int k = 0; k < 3; ++k) {
+        const Point& a = t[k];
+        const Point& b = t[(k + 1) % 3];
+        Point e{b.x - a.x, b.y - a.y, b.z - a.z};
+        Point f{p.x - a.x, p.y - a.y, p.z - a.z};
+        Point c{e.y * f.z - e.z * f.y, e.z * f.x - e.x * f.z, e.x * f.y - e.y * f.x};
+        if (c.x * n.x + c.y * n.y + c.z * n.z < -1e-4f) {
+            return false;
+        }
+    }
+    return true;
+}
+
+TEST(Models, LatheAndToolsHaveNoFacesFightingForTheSamePlace) {
+    // Two faces of different colours lying in one plane and facing the same way flicker
+    // as the depth buffer picks one or the other. These models are seen up close.
+    for (const char* name :
+         {"trelk.obj", "akseli.obj", "support.obj", "basic.obj", "pro.obj", "ultimate.obj",
+          "scifi.obj", "lightsaber.obj", "deadhand.obj", "chainsaw.obj"}) {
+        SCOPED_TRACE(name);
+        ParsedModel m = parse_model(name);
+        struct Face {
+            const std::string* material;
+            const Point* corners;
+            Plane plane;
+        };
+        std::vector<Face> faces;
+        for (const auto& [mat, points] : m.faces) {
+            for (size_t i = 0; i + 2 < points.size(); i += 3) {
+                Plane p = plane_of(&points[i]);
+                if (p.normal.x != 0 || p.normal.y != 0 || p.normal.z != 0) {
+                    faces.push_back({&mat, &points[i], p});
+                }
+            }
+        }
+        int fights = 0;
+        for (size_t i = 0; i < faces.size(); ++i) {
+            for (size_t j = i + 1; j < faces.size(); ++j) {
+                const Face& a = faces[i];
+                const Face& b = faces[j];
+                if (*a.material == *b.material ||
+                    std::fabs(a.plane.distance - b.plane.distance) > 0.01f) {
+                    continue;
+                }
+                const Point& na = a.plane.normal;
+                const Point& nb = b.plane.normal;
+                if (na.x * nb.x + na.y * nb.y + na.z * nb.z < 0.9999f) {
+                    continue;
+                }
+                auto centroid = [](const Point* t) {
+                    return Point{(t[0].x + t[1].x + t[2].x) / 3, (t[0].y + t[1].y + t[2].y) / 3,
+                                 (t[0].z + t[1].z + t[2].z) / 3};
+                };
+                if (inside(centroid(a.corners), b.corners, nb) ||
+                    inside(centroid(b.corners), a.corners, na)) {
+                    if (++fights <= 3) {
+                        ADD_FAILURE()
+                            << *a.material << " and " << *b.material << " share the plane near "
+                            << a.corners[0].x << " " << a.corners[0].y << " " << a.corners[0].z;
+                    }
+                }
+            }
+        }
+        EXPECT_EQ(fights, 0);
+    }
+}
+
 TEST(Models, SupportStaysUnderTheChiselsPath) {
     // The blade lies level at z = 0.7 r (0.2 thick) for r from 1 up: nothing may reach it.
     ParsedModel support = parse_model("support.obj");

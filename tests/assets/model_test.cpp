@@ -244,6 +244,22 @@ bool crosses(const Point& a, const Point& b, const Point* t) {
     return u >= 0 && v >= 0 && u + v <= 1 && k >= 0 && k <= 1;
 }
 
+TEST(Models, WalkingBoxSidesAtEyeHeightAreClear) {
+    // The walker's eye (z = 0) and the orbiting camera are held inside x -230..110,
+    // y -215..90; walls and posts stand outside that box, so the camera never ends up
+    // inside one where it is stopped.
+    const Point corners[] = {{-230, -215, 0}, {110, -215, 0}, {110, 90, 0}, {-230, 90, 0}};
+    ParsedModel room = parse_model("room.obj");
+    for (const auto& [mat, points] : room.faces) {
+        for (size_t i = 0; i + 2 < points.size(); i += 3) {
+            for (int k = 0; k < 4; ++k) {
+                EXPECT_FALSE(crosses(corners[k], corners[(k + 1) % 4], &points[i]))
+                    << mat << " stands on the side from " << corners[k].x << " " << corners[k].y;
+            }
+        }
+    }
+}
+
 TEST(Models, ShopCameraFliesThroughTheDoorwayWithAClearView) {
     // The shop's camera flies from 200 units in front of the tool row (inside the
     // workshop) to 30 units in front of it, looking at the row all the way.

@@ -66,7 +66,11 @@ ParsedModel parse_model(const std::string& name) {
                 m.problems.push_back(where + "missing library " + lib);
                 continue;
             }
-            std::istringstream mtl(pack_bytes(lib));
+            std::string library = pack_bytes(lib);
+            if (library.empty() || library.back() != '\n') {
+                m.problems.push_back(lib + ": the last line has no line feed and would be lost");
+            }
+            std::istringstream mtl(library);
             std::string mline, mname;
             while (std::getline(mtl, mline)) {
                 std::istringstream mt(mline);

@@ -77,11 +77,15 @@ void make_lathe(const std::string& dir) {
         m.box("brass", {-46, -15.6f, -2}, {-36, -14.8f, 4}, 0.3f);
         // The motor behind the headstock.
         m.lathe("iron", {-76, 12, -52}, {1, 0, 0}, {0, 0, 0, 8, 2, 9, 26, 9, 28, 8, 28, 0}, 16);
-        m.box("iron", {-72, 5, -62}, {-52, 19, -60}, 0.5f);
+        // The mount plate starts inside the leg, so no face of it lies on the leg's face.
+        m.box("iron", {-71, 5, -62}, {-52, 19, -60}, 0.5f);
         // The tailstock: body, quill and handwheel.
         m.box("paint", {34, -11, bed_top}, {58, 11, 5}, 3, 40);
         m.box("paint", {32, -14, bed_top - 2}, {60, 14, bed_top + 3}, 1, 40);
-        m.lathe("steel", {30, 0, 0}, {1, 0, 0}, {0, 0, 0, 3, 28, 3, 28, 0}, 14);
+        // The quill ends inside the body; a screw runs from there out to the handwheel's
+        // hub, so the wheel is held and no disc lies on the body's end face.
+        m.lathe("steel", {30, 0, 0}, {1, 0, 0}, {0, 0, 0, 3, 27.5f, 3, 27.5f, 0}, 14);
+        m.lathe("steel", {57, 0, 0}, {1, 0, 0}, {0, 0, 0, 1.2f, 4.5f, 1.2f, 4.5f, 0}, 12);
         m.lathe("iron", {46, 0, 5}, {0, 0, 1}, {0, 0, 0, 1.8f, 5, 1.8f, 5, 0}, 8);
         handwheel(m, 62, 7);
         m.write(dir, "trelk");
@@ -100,7 +104,8 @@ void make_lathe(const std::string& dir) {
             m.lathe("brass", {-28, 5 * std::cos(a), 5 * std::sin(a)}, {1, 0, 0},
                     {0, 0, 0, 1.1f, 0.8f, 1.1f, 1.2f, 0}, 6);
         }
-        m.box("mark", {-28.2f, -0.8f, 2.2f}, {-27.8f, 0.8f, 6.8f}, 0.1f);
+        // Standing well proud of the faceplate, which the menu's far camera also sees.
+        m.box("mark", {-28.2f, -0.8f, 2.2f}, {-27.4f, 0.8f, 6.8f}, 0.1f);
         m.box("mark", {-31.3f, -1.2f, 6.2f}, {-28.5f, 1.2f, 7.6f}, 0.2f);
         m.lathe("steel", {-28, 0, 0}, {1, 0, 0}, {0, 0, 0, 1.8f, 1.2f, 1.6f, 2.0f, 0.6f, 2.4f, 0},
                 12);

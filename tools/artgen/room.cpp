@@ -102,7 +102,8 @@ void shell(Mesh& m) {
         m.box("beam", {x - 10, wall_y0, ceiling_z - 24}, {x + 10, wall_y1, ceiling_z}, 1.5f, 80);
     }
     m.box("beam", {wall_x0, -70, ceiling_z - 24}, {wall_x1, -55, ceiling_z}, 1.5f, 80);
-    m.box("beam", {wall_x1 - 14, wall_y1 - 14, floor_z}, {wall_x1, wall_y1, ceiling_z}, 1.5f, 80);
+    // The post stays in the corner outside the walking box, where the camera may stand.
+    m.box("beam", {wall_x1 - 9, wall_y1 - 9, floor_z}, {wall_x1, wall_y1, ceiling_z}, 1.5f, 80);
 }
 
 // A four-paned window in a wall, from (x0, z0) to (x1, z1); y is the wall's plane and

@@ -112,24 +112,27 @@ void make_tools(const std::string& dir) {
     }
     {
         // The sanding hand: palm down over the wood, fingers reaching forward, a pad of
-        // sandpaper under the palm. The game draws it shifted to y = 10.
+        // sandpaper under the palm. The game draws it shifted to y = 10, so its origin is
+        // the edge line: the fingertips end there and touch the wood, as a chisel's edge
+        // does, and the rest of the hand stays behind it.
         Mesh m;
         m.material("skin", plain(0.92f, 0.76f, 0.60f));
         m.material("sleeve", plain(0.30f, 0.36f, 0.55f));
         m.material("sandpaper", plain(0.70f, 0.50f, 0.28f));
-        m.box("skin", {-3.7f, -8, -1.1f}, {3.7f, -1, 1.1f}, 1.3f);
+        const V3 o{0, -4.5f, 0}; // the longest finger ends at y = 0
+        m.box("skin", o + V3{-3.7f, -8, -1.1f}, o + V3{3.7f, -1, 1.1f}, 1.3f);
         const float fx[] = {-2.7f, -0.9f, 0.9f, 2.7f}, fl[] = {4.0f, 5.2f, 5.4f, 4.6f};
         for (int i = 0; i < 4; ++i) {
-            m.lathe("skin", {fx[i], -1.6f, 0}, {0, 1, 0},
+            m.lathe("skin", o + V3{fx[i], -1.6f, 0}, {0, 1, 0},
                     {0, 0, 0, 0.82f, fl[i] * 0.5f, 0.76f, fl[i], 0.68f, fl[i] + 0.45f, 0.45f,
                      fl[i] + 0.7f, 0},
                     8);
         }
-        m.lathe("skin", {2.8f, -6.5f, 0}, V3{0.25f, 1, -0.15f},
+        m.lathe("skin", o + V3{2.8f, -6.5f, 0}, V3{0.25f, 1, -0.15f},
                 {0, 0, 0, 0.9f, 3.5f, 0.75f, 4.2f, 0.45f, 4.4f, 0}, 8);
-        m.box("sandpaper", {-3.3f, -7.6f, -1.5f}, {3.3f, -1.4f, -0.9f}, 0.1f);
-        m.lathe("skin", {0, -8, 0}, back, {0, 2.4f, 2, 2.1f}, 12);
-        m.lathe("sleeve", {0, -9.5f, 0}, back, {0, 0, 0, 2.9f, 7, 3.2f, 7, 0}, 12);
+        m.box("sandpaper", o + V3{-3.3f, -7.6f, -1.5f}, o + V3{3.3f, -1.4f, -0.9f}, 0.1f);
+        m.lathe("skin", o + V3{0, -8, 0}, back, {0, 2.4f, 2, 2.1f}, 12);
+        m.lathe("sleeve", o + V3{0, -9.5f, 0}, back, {0, 0, 0, 2.9f, 7, 3.2f, 7, 0}, 12);
         m.write(dir, "deadhand");
     }
     {

@@ -98,6 +98,14 @@ TEST(RandomRange, StaysWithinItsBoundsAndFollowsRand) {
     EXPECT_GT(hi, 2.9f);
 }
 
+TEST(RandomRange, TheHighestDrawsStayBelowHi) {
+    // 3 * (1 - 2^-31) rounds to 3 in single precision; the result must still be under hi.
+    EXPECT_LT(random_range_of(-3, 3, 2147483647), 3.0f);
+    EXPECT_LT(random_range_of(0, 50, 2147483600), 50.0f);
+    EXPECT_EQ(random_range_of(-3, 3, 0), -3.0f);
+    EXPECT_EQ(random_range_of(2, 2, 2147483647), 2.0f);  // an empty range gives its bound
+}
+
 TEST(RandomRange, PerFrameProbabilityIdiom) {
     // random_range(0, 1 / dt) < c fires with probability c * dt: about 10 times a second.
     std::srand(99);

@@ -25,20 +25,13 @@ void load_sound(Sound& sound, const char* name) {
     for (;;) {
         size_t n = samples.size();
         samples.resize(n + block_samples);
-        int bitstream = 0;
-        long result = ov_read(stream.get(), reinterpret_cast<char*>(samples.data() + n),
-                              block_samples * sizeof(int16_t), 0, 2, 1, &bitstream);
-        rethrow_pack_error();
-        if (result == OV_HOLE) {
-            samples.resize(n);
-            continue;
-        }
+        long got = stream.read(samples.data() + n, block_samples);
         // The end of the stream, or a damaged one: the sound ends at the last good block.
-        if (result <= 0) {
+        if (got <= 0) {
             samples.resize(n);
             break;
         }
-        samples.resize(n + static_cast<size_t>(result) / 2);
+        samples.resize(n + static_cast<size_t>(got));
         if (channels < 1) {
             const vorbis_info* info = ov_info(stream.get(), -1);
             channels = info->channels;

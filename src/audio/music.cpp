@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <iterator>
 #include <stdexcept>
 
 MusicState music_state;
@@ -75,21 +76,16 @@ void next_music_frame(int16_t& left, int16_t& right) {
     MusicState& m = music_state;
     bool rewound = false;
     while (m.music_buffer_pos >= m.music_buffer_len) {
-        OggVorbis_File* stream = m.track->music_stream.get();
-        int bitstream = 0;
-        long result = ov_read(stream, reinterpret_cast<char*>(m.music_buffer),
-                              sizeof m.music_buffer, 0, 2, 1, &bitstream);
-        rethrow_pack_error();
-        if (result == OV_HOLE)
-            continue;
-        if (result > 0) {
-            m.music_buffer_len = static_cast<uint32_t>(result) / 2;
+        VorbisStream& stream = m.track->music_stream;
+        long got = stream.read(m.music_buffer, std::size(m.music_buffer));
+        if (got > 0) {
+            m.music_buffer_len = static_cast<uint32_t>(got);
             m.music_buffer_pos = 0;
             continue;
         }
         // The end of the track, or damage: start again from the top, with no pause.
         if (!rewound) {
-            ov_time_seek(stream, 0.0);
+            ov_time_seek(stream.get(), 0.0);
             rethrow_pack_error();
             rewound = true;
             continue;

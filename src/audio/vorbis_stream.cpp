@@ -80,6 +80,18 @@ bool VorbisStream::open(PackEntry& entry) {
     return result == 0;
 }
 
+long VorbisStream::read(int16_t* samples, uint32_t count) {
+    for (;;) {
+        int bitstream = 0;
+        // Little-endian, 16-bit, signed.
+        long result = ov_read(&file_, reinterpret_cast<char*>(samples),
+                              static_cast<int>(count * sizeof(int16_t)), 0, 2, 1, &bitstream);
+        rethrow_pack_error();
+        if (result != OV_HOLE)
+            return result > 0 ? result / 2 : result;
+    }
+}
+
 void VorbisStream::close() {
     if (is_open())
         ov_clear(&file_);

@@ -2,6 +2,7 @@
 
 #include "resources/pack.h"
 
+#include <cstdint>
 #include <vorbis/vorbisfile.h>
 
 // The stream callbacks that let vorbisfile read an asset straight out of the pack. The
@@ -31,6 +32,10 @@ class VorbisStream {
     // Raises the pack's read error if the pack could not deliver the headers.
     bool open(PackEntry& entry);
     void close();
+    // Decodes the next block as interleaved 16-bit samples, at most `count` of them:
+    // returns how many came, 0 at the end of the stream, or vorbisfile's negative code for
+    // damage. Holes in the stream are passed over; a failed pack read is raised.
+    long read(int16_t* samples, uint32_t count);
     // A null data source means that no stream is open.
     bool is_open() const { return file_.datasource != nullptr; }
     OggVorbis_File* get() { return &file_; }

@@ -13,7 +13,6 @@
 AudioDeviceState audio_device;
 
 namespace {
-constexpr int output_rate = 44100;
 constexpr Uint16 buffer_frames = 4410; // 0.1 s
 
 void lock_device() {
@@ -54,7 +53,7 @@ void init_sound() {
     }
 
     SDL_AudioSpec wanted{};
-    wanted.freq = output_rate;
+    wanted.freq = mixer_rate;
     wanted.format = AUDIO_S16LSB;
     wanted.channels = 2;
     wanted.samples = buffer_frames;

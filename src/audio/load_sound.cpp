@@ -9,7 +9,6 @@
 
 namespace {
 constexpr uint32_t block_samples = 4096; // one decode step: 8192 bytes
-constexpr long mixer_rate = 44100;
 } // namespace
 
 void load_sound(Sound& sound, const char* name) {
@@ -38,8 +37,8 @@ void load_sound(Sound& sound, const char* name) {
             // The mixer plays every sound at its own rate; a file made at another rate
             // sounds too high or too low, so say so to whoever made the asset.
             if (info->rate != mixer_rate)
-                std::fprintf(stderr, "WARNING: %s is %ld Hz; it plays as %ld Hz\n", name,
-                             info->rate, mixer_rate);
+                std::fprintf(stderr, "WARNING: %s is %ld Hz; it plays as %d Hz\n", name, info->rate,
+                             mixer_rate);
         }
     }
     stream.close();
@@ -47,7 +46,8 @@ void load_sound(Sound& sound, const char* name) {
     uint32_t count = static_cast<uint32_t>(samples.size());
     float seconds = 0.0f;
     if (channels > 0)
-        seconds = static_cast<float>(count / static_cast<uint32_t>(channels)) * (1.0f / 44100.0f);
+        seconds = static_cast<float>(count / static_cast<uint32_t>(channels)) *
+                  (1.0f / static_cast<float>(mixer_rate));
     std::printf("  %d channels\n", channels);
     std::printf("  %d samples, %.1f sec\n", static_cast<int>(count), static_cast<double>(seconds));
 

@@ -4,6 +4,10 @@
 #include <list>
 #include <vector>
 
+// Frames a second of the output, and of every sound and track it plays: the mixer adds
+// frames one to one, whatever rate a file was made at.
+constexpr int32_t mixer_rate = 44100;
+
 // A whole decoded sound: 16-bit samples interleaved by channel.
 struct Sound {
     std::vector<int16_t> samples;

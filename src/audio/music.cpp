@@ -31,7 +31,7 @@ std::unique_ptr<MusicTrack> open_track(const char* name) {
     // The mixer takes music as 44100 Hz stereo; anything else plays wrongly, so say so
     // to whoever made the track.
     const vorbis_info* info = ov_info(track->music_stream.get(), -1);
-    if (info && (info->channels != 2 || info->rate != 44100))
+    if (info && (info->channels != 2 || info->rate != mixer_rate))
         std::fprintf(stderr,
                      "WARNING: %s is %d channels at %ld Hz; music plays as 44100 Hz stereo\n", name,
                      info->channels, info->rate);

@@ -151,10 +151,15 @@ void cluster_lights(Group& group) {
 
 // The triangles go to the GL once; the centre, and for a glowing group its lights, are
 // worked out from them before they are dropped.
-void finish_group(Group& group, const vec3& corner_sum) {
+void finish_group(Group& group) {
     group.triangle_count = static_cast<int>(group.triangles.size());
     if (group.triangle_count == 0)
         return;
+    // Corners summed in file order, in single precision.
+    vec3 corner_sum;
+    for (const ModelTriangle& t : group.triangles)
+        for (const ModelVertex& corner : t.corners)
+            corner_sum += corner.position;
     double scale = 0.3333 / group.triangle_count;
     group.centre =
         vec3(float(corner_sum.x * scale), float(corner_sum.y * scale), float(corner_sum.z * scale));
@@ -197,7 +202,6 @@ void load_model(Model& model, const char* name) {
     Model loaded;
     loaded.name = name;
     VertexLists lists;
-    std::map<std::string, vec3> corner_sums;
     Group* current = nullptr;
 
     read_text_asset(name, [&](const Tokens& tokens, int line) {
@@ -230,17 +234,13 @@ void load_model(Model& model, const char* name) {
                              name, line);
                 return;
             }
-            if (!current)
-                return;
-            vec3& sum = corner_sums[current->name];
-            for (const ModelVertex& corner : triangle.corners)
-                sum += corner.position;
-            current->triangles.push_back(triangle);
+            if (current)
+                current->triangles.push_back(triangle);
         }
     });
 
     for (auto& [material, group] : loaded.groups)
-        finish_group(group, corner_sums[material]);
+        finish_group(group);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
 
     std::printf("loaded %s\n", name);

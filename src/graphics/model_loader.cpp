@@ -79,8 +79,7 @@ void insert_material(Model& model, Group&& material) {
     model.groups.try_emplace(std::move(name), std::move(material));
 }
 
-// One "p", "p/t", "p//n" or "p/t/n" reference; false when an index is missing or out of
-// the lists read so far.
+// What the model's "v", "vn" and "vt" lines have given so far.
 struct VertexLists {
     std::vector<vec3> positions;
     std::vector<vec3> normals;
@@ -97,6 +96,8 @@ bool read_index(const char*& p, size_t list_size, size_t& index) {
     return true;
 }
 
+// One "p", "p/t", "p//n" or "p/t/n" reference; false when an index is missing or out of
+// the lists read so far.
 bool read_reference(const std::string& token, const VertexLists& lists, ModelVertex& vertex) {
     vertex = ModelVertex{};
     const char* p = token.c_str();
@@ -196,9 +197,8 @@ void load_material_library(Model& model, const char* name) {
 }
 
 void load_model(Model& model, const char* name) {
-    pack_open(name); // a missing asset is reported before anything changes
-
-    // Built aside and swapped in whole: a damaged asset leaves the old model as it was.
+    // Built aside and swapped in whole: a missing or damaged asset leaves the old model as
+    // it was.
     Model loaded;
     loaded.name = name;
     VertexLists lists;

@@ -33,7 +33,6 @@ namespace {
 
 constexpr float grey_specular[4] = {0.4f, 0.4f, 0.4f, 1};
 constexpr float no_specular[4] = {0, 0, 0, 1};
-constexpr float bloom_threshold = 0.001f;
 
 // The triangles of the bound buffer through the 32-byte layout.
 void draw_bound_triangles(int triangle_count) {

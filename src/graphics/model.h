@@ -48,6 +48,10 @@ class VertexBuffer {
 
 constexpr float default_diffuse[4] = {1, 1, 1, 1};
 
+// A group whose bloom is above this glows (drawn unlit); from this strength on its faces
+// gather into lights.
+constexpr float bloom_threshold = 0.001f;
+
 // The triangles of one material, with the material itself.
 struct Group {
     float diffuse[4] = {1, 1, 1, 1}; // "Kd" with alpha 1; set_model_alpha changes the alpha

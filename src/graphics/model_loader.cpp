@@ -165,7 +165,7 @@ void finish_group(Group& group) {
     group.centre =
         vec3(float(corner_sum.x * scale), float(corner_sum.y * scale), float(corner_sum.z * scale));
     group.buffer.upload(group.triangles.data(), group.triangles.size() * sizeof(ModelTriangle));
-    if (group.bloom >= 0.001f)
+    if (group.bloom >= bloom_threshold)
         cluster_lights(group);
     group.triangles.clear();
     group.triangles.shrink_to_fit();

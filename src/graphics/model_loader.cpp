@@ -1,3 +1,4 @@
+#include "base/text.h"
 #include "graphics/model.h"
 #include "resources/pack.h"
 
@@ -12,18 +13,14 @@ namespace {
 
 using Tokens = std::vector<std::string>;
 
-bool is_space(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
-}
-
 Tokens split_tokens(const std::string& line) {
     Tokens tokens;
     size_t p = 0;
     while (p < line.size()) {
-        while (p < line.size() && is_space(line[p]))
+        while (p < line.size() && is_blank(line[p]))
             ++p;
         size_t start = p;
-        while (p < line.size() && !is_space(line[p]))
+        while (p < line.size() && !is_blank(line[p]))
             ++p;
         if (p > start)
             tokens.emplace_back(line, start, p - start);

@@ -1,5 +1,7 @@
 #include "resources/pack.h"
 
+#include "base/text.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
@@ -25,10 +27,6 @@ PackState& PackState::operator=(PackState&& other) noexcept {
 PackState::~PackState() {
     if (pack_fd >= 0)
         ::close(pack_fd);
-}
-
-static bool is_blank(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
 }
 
 // Leading decimal digits of `text` (at least one), as long as the value fits 32 bits.

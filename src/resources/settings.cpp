@@ -1,6 +1,7 @@
 #include "resources/settings.h"
 
 #include "base/format.h"
+#include "base/text.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -25,12 +26,12 @@ using File = std::unique_ptr<FILE, FileCloser>;
 
 // Splits off the next white-space separated word, or returns false.
 bool next_word(const char*& p, std::string& word) {
-    while (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\v' || *p == '\f')
+    while (is_blank(*p))
         ++p;
     if (*p == '\0')
         return false;
     const char* start = p;
-    while (*p && *p != ' ' && *p != '\t' && *p != '\r' && *p != '\v' && *p != '\f')
+    while (*p && !is_blank(*p))
         ++p;
     word.assign(start, p);
     return true;

@@ -54,9 +54,7 @@ void apply_line(const std::string& line) {
         return;
     }
 }
-} // namespace
 
-namespace {
 constexpr char settings_file_name[] = "/.trelk.cfg";
 constexpr size_t longest_path = 1023; // what format_string holds
 } // namespace
@@ -66,7 +64,7 @@ std::string settings_path() {
     // A path cut short would name some other file, to be read and overwritten.
     if (!home || std::strlen(home) + std::strlen(settings_file_name) > longest_path)
         return std::string();
-    return format_string("%s/.trelk.cfg", home);
+    return format_string("%s%s", home, settings_file_name);
 }
 
 void load_settings() {

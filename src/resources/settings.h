@@ -15,7 +15,7 @@ extern bool music_enabled;
 // The settings in file order, ended by a row of nulls.
 extern const SettingSpec setting_table[];
 
-// "<HOME>/.trelk.cfg"; empty when HOME is not set.
+// "<HOME>/.trelk.cfg"; empty when HOME is not set or too long for a path.
 std::string settings_path();
 
 // Reads the settings file into the flags; a missing file keeps the defaults.

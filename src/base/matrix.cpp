@@ -133,10 +133,12 @@ float mouse_to_axis(const float mouse[2], const LatheView& view, const vec3& eye
     float wy = static_cast<float>(view.height) - mouse[1];
     const int32_t viewport[4] = {0, 0, view.width, view.height};
     vec3 near_point, far_point;
-    if (!unproject(wx, wy, 0.1f, view.modelview.data(), view.projection.data(), viewport,
-                   &near_point.x, &near_point.y, &near_point.z) ||
-        !unproject(wx, wy, 1.0f, view.modelview.data(), view.projection.data(), viewport,
-                   &far_point.x, &far_point.y, &far_point.z))
+    const float* modelview = view.modelview_matrix.data();
+    const float* projection = view.projection_matrix.data();
+    if (!unproject(wx, wy, 0.1f, modelview, projection, viewport, &near_point.x, &near_point.y,
+                   &near_point.z) ||
+        !unproject(wx, wy, 1.0f, modelview, projection, viewport, &far_point.x, &far_point.y,
+                   &far_point.z))
         return fallback_x;
 
     // Intersect the pointer's ray with the plane through the axis that faces the eye best:

@@ -36,8 +36,8 @@ int32_t unproject(float winx, float winy, float winz, const float modelview[16],
 
 // The two matrices of the last drawn lathe view and the window size they were drawn at.
 struct LatheView {
-    mat4 modelview;
-    mat4 projection;
+    mat4 modelview_matrix;
+    mat4 projection_matrix;
     int32_t width;
     int32_t height;
 };

@@ -99,7 +99,7 @@ TEST(Matrix, UnprojectInvertsAPerspectiveView) {
 namespace {
 // The screen position of a world point in a view.
 void project(const LatheView& view, vec3 p, float mouse[2]) {
-    mat4 all = multiply(view.projection, view.modelview);
+    mat4 all = multiply(view.projection_matrix, view.modelview_matrix);
     float c[4];
     for (int r = 0; r < 4; ++r)
         c[r] = at(all, r, 0) * p.x + at(all, r, 1) * p.y + at(all, r, 2) * p.z + at(all, r, 3);

@@ -66,9 +66,9 @@ class TurningTest : public ::testing::Test {
         LatheView& view = controls.lathe_view;
         view.width = 800;
         view.height = 600;
-        view.projection = frustum_matrix(perspective_frustum(45, 800.0f / 600, 1, 1000));
-        view.modelview = look_at_matrix({0, -40, 20}, {0, 0, 0}, {0, 0, 1});
-        const mat4 m = multiply(view.projection, view.modelview);
+        view.projection_matrix = frustum_matrix(perspective_frustum(45, 800.0f / 600, 1, 1000));
+        view.modelview_matrix = look_at_matrix({0, -40, 20}, {0, 0, 0}, {0, 0, 1});
+        const mat4 m = multiply(view.projection_matrix, view.modelview_matrix);
         float clip[4];
         for (int r = 0; r < 4; ++r)
             clip[r] = m[0 * 4 + r] * x + m[3 * 4 + r];

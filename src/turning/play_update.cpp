@@ -91,13 +91,7 @@ bool next_piece() {
 } // namespace
 
 bool level_has_piece(int32_t index) {
-    // Walk up to the index so that nothing past the end row is ever read.
-    if (index < 0 || index >= max_pieces)
-        return false;
-    for (int32_t n = 0; n <= index; ++n)
-        if (!progress.current_level->pieces[n].segments)
-            return false;
-    return true;
+    return index >= 0 && index < max_pieces && index < piece_count(*progress.current_level);
 }
 
 void reset_level() {

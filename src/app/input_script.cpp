@@ -135,12 +135,19 @@ int read_coordinate(LineReader& reader, const char* what) {
     return static_cast<int>(value);
 }
 
+// The button of that name, or null.
+const ButtonName* find_button(const std::string& word) {
+    for (const ButtonName& b : button_names)
+        if (word == b.word)
+            return &b;
+    return nullptr;
+}
+
 uint8_t read_button(LineReader& reader) {
     std::string word;
     reader.word(word);
-    for (const ButtonName& b : button_names)
-        if (word == b.word)
-            return b.button;
+    if (const ButtonName* b = find_button(word))
+        return b->button;
     throw LineError{"expected a button: left, middle or right"};
 }
 
@@ -182,9 +189,8 @@ ScriptStep parse_step(const std::string& line) {
         step.x = read_coordinate(reader, "x position");
         step.y = read_coordinate(reader, "y position");
         while (reader.word(word)) {
-            auto b = std::find_if(std::begin(button_names), std::end(button_names),
-                                  [&](const ButtonName& n) { return word == n.word; });
-            if (b == std::end(button_names))
+            const ButtonName* b = find_button(word);
+            if (!b)
                 throw LineError{"expected held buttons (left, middle, right), not \"" + word +
                                 "\""};
             step.buttons |= SDL_BUTTON(b->button);

@@ -100,10 +100,5 @@ void render_label(Label& label, TTF_Font* font, const std::string& text) {
 
     label.width = width;
     label.height = height;
-    if (label.texture == no_texture)
-        glGenTextures(1, &label.texture);
-    glBindTexture(GL_TEXTURE_2D, label.texture);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    upload_texels(GL_ALPHA, width, height, texels.data());
+    fill_texture(label.texture, GL_NEAREST, GL_ALPHA, width, height, texels.data());
 }

@@ -34,6 +34,16 @@ void upload_texels(GLenum format, int width, int height, const void* texels) {
                  GL_UNSIGNED_BYTE, texels);
 }
 
+void fill_texture(GLuint& texture, GLint filter, GLenum format, int width, int height,
+                  const void* texels) {
+    if (texture == no_texture)
+        glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    upload_texels(format, width, height, texels);
+}
+
 GLuint load_texture(const char* name) {
     Image image;
     load_image(image, name);
@@ -90,12 +100,7 @@ void load_sprite(Sprite& sprite, const char* name) {
     sprite.channels = image.channels;
     sprite.width = pw;
     sprite.height = ph;
-    if (sprite.texture == no_texture)
-        glGenTextures(1, &sprite.texture);
-    glBindTexture(GL_TEXTURE_2D, sprite.texture);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    upload_texels(texture_format(image.channels), pw, ph, padded.data());
+    fill_texture(sprite.texture, GL_LINEAR, texture_format(image.channels), pw, ph, padded.data());
 }
 
 void scale_sprite(Sprite& sprite, float factor) {

@@ -14,6 +14,12 @@ GLenum texture_format(int channels);
 // Uploads level 0 of the bound GL_TEXTURE_2D from tightly packed rows of bytes.
 void upload_texels(GLenum format, int width, int height, const void* texels);
 
+// Makes `texture` when it holds no GL texture yet, binds it and uploads the texels as its
+// only level, filtered by `filter` both ways: a sprite or label keeps its texture name
+// when it is filled again.
+void fill_texture(GLuint& texture, GLint filter, GLenum format, int width, int height,
+                  const void* texels);
+
 // Decodes the power-of-two PNG asset `name` and uploads it as a mipmapped texture; the
 // texture stays bound. Raises "Non power-of-two texture: <name>" besides the decoding
 // errors. Textures made here live as long as the process.

@@ -3,6 +3,7 @@
 #include "graphics/gl_scope.h"
 
 #include <algorithm>
+#include <iterator>
 
 DrawState draw_state;
 

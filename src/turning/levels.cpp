@@ -1,5 +1,7 @@
 #include "turning/progress.h"
 
+#include <iterator>
+
 namespace {
 constexpr PieceSpec piece(int32_t shape, int32_t max_score, float start_radius) {
     return {target_shape(shape), max_score, start_radius, wood_heat_rate};

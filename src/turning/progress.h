@@ -3,9 +3,7 @@
 #include "turning/targets.h"
 #include "turning/tools.h"
 
-#include <cstddef>
 #include <cstdint>
-#include <iterator>
 
 // One level: its pieces, briefing, music, time limit and the score needed to pass.
 // A null briefing ends the level table.

@@ -7,6 +7,7 @@
 #include "turning/wood.h"
 
 #include <algorithm>
+#include <iterator>
 
 ToolState tools;
 TurningHooks turning_hooks;

@@ -2,7 +2,6 @@
 
 #include "turning/profile.h"
 
-#include <cstddef>
 #include <cstdint>
 #include <iterator>
 

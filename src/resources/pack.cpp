@@ -79,14 +79,17 @@ void load_pack_index(const std::string& path) {
         throw std::runtime_error("Unable to open: " + path);
 
     std::string buffer;
-    size_t p = 0;
+    size_t p = 0;           // start of the unfinished line
+    size_t search_from = 0; // its bytes before this hold no line feed
     char chunk[256];
     for (;;) {
-        size_t line_end = buffer.find('\n', p);
+        size_t line_end = buffer.find('\n', search_from);
         if (line_end == std::string::npos) {
             // Keep the unfinished line, read more; the index ends quietly at end of file.
+            // Only the new bytes can end it, so a long line costs time in step with its length.
             buffer.erase(0, p);
             p = 0;
+            search_from = buffer.size();
             ssize_t n = ::read(state.pack_fd, chunk, sizeof chunk);
             if (n <= 0)
                 break;
@@ -96,6 +99,7 @@ void load_pack_index(const std::string& path) {
         if (!parse_index_line(buffer.data() + p, buffer.data() + line_end, state))
             break;
         p = line_end + 1;
+        search_from = p;
     }
     pack = std::move(state);
 }

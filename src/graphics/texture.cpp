@@ -15,6 +15,8 @@ int next_power_of_two(int side) {
     return p;
 }
 
+namespace {
+// The GL pixel format of a picture with 1 (grey: alpha only), 3 or 4 channels.
 GLenum texture_format(int channels) {
     switch (channels) {
     case 1:
@@ -26,13 +28,14 @@ GLenum texture_format(int channels) {
     }
 }
 
-// Rows are handed over tightly packed; the default alignment of 4 would misread RGB
-// and alpha rows whose length is not a multiple of 4.
+// Level 0 of the bound texture. Rows are handed over tightly packed; the default
+// alignment of 4 would misread RGB and alpha rows whose length is not a multiple of 4.
 void upload_texels(GLenum format, int width, int height, const void* texels) {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), width, height, 0, format,
                  GL_UNSIGNED_BYTE, texels);
 }
+} // namespace
 
 void fill_texture(GLuint& texture, GLint filter, GLenum format, int width, int height,
                   const void* texels) {

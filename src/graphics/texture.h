@@ -8,15 +8,9 @@ constexpr GLuint no_texture = 0xFFFFFFFFu;
 // The smallest power of two not smaller than `side` (1 for sides of 1 or less).
 int next_power_of_two(int side);
 
-// The GL pixel format of a picture with 1 (grey: alpha only), 3 or 4 channels.
-GLenum texture_format(int channels);
-
-// Uploads level 0 of the bound GL_TEXTURE_2D from tightly packed rows of bytes.
-void upload_texels(GLenum format, int width, int height, const void* texels);
-
-// Makes `texture` when it holds no GL texture yet, binds it and uploads the texels as its
-// only level, filtered by `filter` both ways: a sprite or label keeps its texture name
-// when it is filled again.
+// Makes `texture` when it holds no GL texture yet, binds it and uploads the texels
+// (tightly packed rows of bytes) as its only level, filtered by `filter` both ways: a
+// sprite or label keeps its texture name when it is filled again.
 void fill_texture(GLuint& texture, GLint filter, GLenum format, int width, int height,
                   const void* texels);
 

@@ -80,13 +80,17 @@ void walk(float dt) {
     }
 }
 
-// Moves on to the next piece; false when the level has none left (and so is over).
+// Mounts the next piece; false when the level has none left (and so is over).
 bool next_piece() {
     play.piece_index += 1;
     if (!level_has_piece(play.piece_index)) {
         progress.level_over = true;
         return false;
     }
+    // The piece starts with the motor off, so its hum stops, also when the motor was
+    // switched on again as the last piece rose or blew up.
+    stop_sound(motor_sound);
+    start_piece();
     return true;
 }
 } // namespace
@@ -162,12 +166,8 @@ void play_update(float dt) {
     // Three seconds after an explosion the next piece comes down.
     if (play.piece_exploded) {
         play.explode_timer += dt;
-        if (play.explode_timer > 3) {
-            if (!next_piece())
-                return;
-            stop_sound(motor_sound);
-            start_piece();
-        }
+        if (play.explode_timer > 3 && !next_piece())
+            return;
     }
 
     // Three seconds after overheating the tool breaks if it is still too hot.
@@ -207,9 +207,6 @@ void play_update(float dt) {
         pay_piece();
         if (!next_piece())
             return;
-        // The motor may have been switched on again as the piece began to rise.
-        stop_sound(motor_sound);
-        start_piece();
     }
 
     // Tools cool, except one that is being thrown off.

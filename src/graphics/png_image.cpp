@@ -5,7 +5,6 @@
 #include <csetjmp>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <exception>
 #include <png.h>
 #include <stdexcept>

@@ -9,7 +9,6 @@
 #include "turning/tools.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/temp_dir.h"
+
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -7,19 +9,6 @@
 
 // Small helpers for the audio tests and the audio benchmark: packs, Ogg Vorbis
 // fixtures, and reference decoding with the vorbis-tools.
-
-// A scratch directory, removed with everything in it when the object goes.
-class TempDir {
-  public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    std::string path(const std::string& name) const { return dir_ + "/" + name; }
-
-  private:
-    std::string dir_;
-};
 
 std::string read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& bytes);

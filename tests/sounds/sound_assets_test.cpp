@@ -3,6 +3,8 @@
 // lengths and levels, loops that join without a click, one-shots that start and stop
 // cleanly, and a generator that gives the same bytes on every run.
 
+#include "support/temp_dir.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -14,7 +16,6 @@
 #include <iterator>
 #include <ostream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 #include <vorbis/vorbisfile.h>
 
@@ -198,18 +199,15 @@ TEST(SoundLoops, EffectLoopsKeepTheirLevelAcrossTheJoin) {
 }
 
 TEST(SoundGenerator, TwoRunsGiveIdenticalFiles) {
-    const fs::path dir = fs::temp_directory_path() /
-                         ("karvelon-soundgen-" + std::to_string(static_cast<long>(::getpid())));
-    fs::create_directories(dir);
+    const TempDir dir;
     const std::string command =
-        std::string("\"") + KARVELON_SOUNDGEN + "\" \"" + dir.string() + "\" > /dev/null";
+        std::string("\"") + KARVELON_SOUNDGEN + "\" \"" + dir.path() + "\" > /dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0);
     for (const Expected& e : expected_sounds) {
-        const std::string fresh = bytes_of(dir / e.name);
+        const std::string fresh = bytes_of(dir.file(e.name));
         EXPECT_FALSE(fresh.empty()) << e.name;
         EXPECT_TRUE(fresh == bytes_of(staged(e.name))) << e.name << " differs between runs";
     }
-    fs::remove_all(dir);
 }
 
 TEST(SoundGenerator, FailsLoudlyWhenItCannotWrite) {

@@ -1,49 +1,52 @@
-// A generator that cannot write its output stops the build with an error and leaves no
-// part-written file behind that a later build could take for a finished one.
+// A generator that runs out of room part way through a file (the disk fills up) stops the
+// build with an error, and leaves no cut-short file behind under a name that a later build
+// or the pack builder would take for a finished one.
+#include "asset_reader.h"
 #include "support/temp_dir.h"
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <string>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// The files in dir whose names end in a temporary suffix.
-std::string part_files(const TempDir& dir) {
-    std::string found;
+// Runs command with files limited to a few kilobytes, as on a full disk: a write past the
+// limit fails (the signal it would raise is ignored). Returns the exit status.
+int run_on_a_nearly_full_disk(const std::string& command) {
+    const std::string limited = "trap '' XFSZ; ulimit -f 16; exec " + command + " > /dev/null 2>&1";
+    return std::system(limited.c_str());
+}
+
+std::string slurp(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+TEST(FailedBuild, ArtGeneratorLeavesOnlyWholeFiles) {
+    TempDir dir;
+    const std::string command = std::string("\"") + KARVELON_TEST_ARTGEN + "\" \"" + dir.path() +
+                                "\" \"" + KARVELON_TEST_FONT_DIR + "\"";
+    EXPECT_NE(run_on_a_nearly_full_disk(command), 0) << "the build would go on";
     for (const auto& file : fs::directory_iterator(dir.path())) {
-        const std::string ext = file.path().extension().string();
-        if (ext == ".tmp" || ext == ".part")
-            found += file.path().filename().string() + " ";
+        const std::string name = file.path().filename().string();
+        ASSERT_TRUE(pack_has(name)) << name << " left behind";
+        EXPECT_TRUE(slurp(file.path()) == pack_bytes(name)) << name << " is cut short";
     }
-    return found;
 }
 
-TEST(FailedBuild, ArtGeneratorThatCannotWriteAPictureFailsAndLeavesNoPartFiles) {
-    // A folder stands where the smoke picture goes, so putting it in place fails.
+TEST(FailedBuild, PackBuilderLeavesNoPack) {
     TempDir dir;
-    fs::create_directories(dir.file("smoke.png/occupied"));
-    std::string command = std::string("\"") + KARVELON_TEST_ARTGEN + "\" \"" + dir.path() +
-                          "\" \"" + KARVELON_TEST_FONT_DIR + "\" 2> /dev/null";
-    EXPECT_NE(std::system(command.c_str()), 0) << "the build would go on without the picture";
-    EXPECT_EQ(part_files(dir), "");
-    EXPECT_TRUE(fs::is_directory(dir.file("smoke.png")));
-}
-
-TEST(FailedBuild, PackBuilderThatCannotWriteThePackFailsAndLeavesNoPartFile) {
-    TempDir dir;
-    fs::create_directories(dir.file("Karvelon.dat/occupied"));
-    std::ofstream(dir.file("a.png")) << "a";
-    std::string command = std::string("\"") + KARVELON_TEST_PACKER + "\" \"" +
-                          dir.file("Karvelon.dat") + "\" \"" + dir.file("a.png") +
-                          "\" > /dev/null 2>&1";
-    EXPECT_NE(std::system(command.c_str()), 0) << "the build would go on without the pack";
-    EXPECT_EQ(part_files(dir), "");
-    EXPECT_TRUE(fs::is_directory(dir.file("Karvelon.dat")));
+    std::ofstream(dir.file("big.png")) << std::string(100000, 'x');
+    const std::string command = std::string("\"") + KARVELON_TEST_PACKER + "\" \"" +
+                                dir.file("Karvelon.dat") + "\" \"" + dir.file("big.png") + "\"";
+    EXPECT_NE(run_on_a_nearly_full_disk(command), 0) << "the build would go on";
+    EXPECT_FALSE(fs::exists(dir.file("Karvelon.dat")));
+    EXPECT_FALSE(fs::exists(dir.file("Karvelon.dat.part")));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "app/frame_clock.h"
 #include "app/input_script.h"
 #include "app/window.h"
+#include "support/files.h"
 #include "support/temp_dir.h"
 
 #include <SDL2/SDL.h>
@@ -15,15 +16,6 @@
 #include <string>
 #include <unistd.h>
 #include <vector>
-
-inline void write_text_file(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-inline std::string read_text_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // A PNG file read back as 8-bit RGB, rows top down.
 struct RgbPicture {

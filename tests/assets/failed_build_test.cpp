@@ -2,13 +2,12 @@
 // build with an error, and leaves no cut-short file behind under a name that a later build
 // or the pack builder would take for a finished one.
 #include "asset_reader.h"
+#include "support/files.h"
 #include "support/temp_dir.h"
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <iterator>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -22,11 +21,6 @@ int run_on_a_nearly_full_disk(const std::string& command) {
     return std::system(limited.c_str());
 }
 
-std::string slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 TEST(FailedBuild, ArtGeneratorLeavesOnlyWholeFiles) {
     TempDir dir;
     const std::string command = std::string("\"") + KARVELON_TEST_ARTGEN + "\" \"" + dir.path() +
@@ -35,13 +29,13 @@ TEST(FailedBuild, ArtGeneratorLeavesOnlyWholeFiles) {
     for (const auto& file : fs::directory_iterator(dir.path())) {
         const std::string name = file.path().filename().string();
         ASSERT_TRUE(pack_has(name)) << name << " left behind";
-        EXPECT_TRUE(slurp(file.path()) == pack_bytes(name)) << name << " is cut short";
+        EXPECT_TRUE(read_file(file.path()) == pack_bytes(name)) << name << " is cut short";
     }
 }
 
 TEST(FailedBuild, PackBuilderLeavesNoPack) {
     TempDir dir;
-    std::ofstream(dir.file("big.png")) << std::string(100000, 'x');
+    write_file(dir.file("big.png"), std::string(100000, 'x'));
     const std::string command = std::string("\"") + KARVELON_TEST_PACKER + "\" \"" +
                                 dir.file("Karvelon.dat") + "\" \"" + dir.file("big.png") + "\"";
     EXPECT_NE(run_on_a_nearly_full_disk(command), 0) << "the build would go on";

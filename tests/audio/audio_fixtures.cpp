@@ -13,22 +13,6 @@
 #include <unistd.h>
 #include <vorbis/vorbisenc.h>
 
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw std::runtime_error("cannot read " + path);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-void write_file(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out)
-        throw std::runtime_error("cannot write " + path);
-}
-
 void write_pack(const std::string& path,
                 const std::vector<std::pair<std::string, std::string>>& assets) {
     // Fixed-width numbers, so the index length is known before the offsets are.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/files.h"
 #include "support/temp_dir.h"
 
 #include <cstdint>
@@ -9,9 +10,6 @@
 
 // Small helpers for the audio tests and the audio benchmark: packs, Ogg Vorbis
 // fixtures, and reference decoding with the vorbis-tools.
-
-std::string read_file(const std::string& path);
-void write_file(const std::string& path, const std::string& bytes);
 
 // Writes a pack with the assets in order and loads its index.
 void write_pack(const std::string& path,

@@ -21,7 +21,7 @@ std::string png_bytes(const TempDir& dir, int width, int height, int channels, F
                 pixels.push_back(uint8_t(sample(x, y, c)));
     std::string path = dir.file("picture.tmp.png");
     write_png_file(path, width, height, channels, pixels.data());
-    return read_text_file(path);
+    return read_file(path);
 }
 
 // A cube of side 2 x scale around the origin: painted sides, a textured top, and (when
@@ -106,7 +106,7 @@ class PreviewTest : public ::testing::Test {
             index += name + line;
             data += bytes;
         }
-        write_text_file(path, index + "END\n" + data);
+        write_file(path, index + "END\n" + data);
     }
 
     struct Run {
@@ -129,8 +129,8 @@ class PreviewTest : public ::testing::Test {
         }
         int status = 0;
         waitpid(pid, &status, 0);
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : 1000, read_text_file(dir.file("out.txt")),
-                read_text_file(dir.file("err.txt"))};
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : 1000, read_file(dir.file("out.txt")),
+                read_file(dir.file("err.txt"))};
     }
 };
 

@@ -3,6 +3,7 @@
 // lengths and levels, loops that join without a click, one-shots that start and stop
 // cleanly, and a generator that gives the same bytes on every run.
 
+#include "support/files.h"
 #include "support/temp_dir.h"
 
 #include <algorithm>
@@ -97,11 +98,6 @@ Decoded decode(const fs::path& path) {
 
 fs::path staged(const char* name) {
     return fs::path(KARVELON_ASSET_STAGING) / name;
-}
-
-std::string bytes_of(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // The step from one frame to the next, going round the end of the sound to its start.
@@ -204,9 +200,9 @@ TEST(SoundGenerator, TwoRunsGiveIdenticalFiles) {
         std::string("\"") + KARVELON_SOUNDGEN + "\" \"" + dir.path() + "\" > /dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0);
     for (const Expected& e : expected_sounds) {
-        const std::string fresh = bytes_of(dir.file(e.name));
+        const std::string fresh = read_file(dir.file(e.name));
         EXPECT_FALSE(fresh.empty()) << e.name;
-        EXPECT_TRUE(fresh == bytes_of(staged(e.name))) << e.name << " differs between runs";
+        EXPECT_TRUE(fresh == read_file(staged(e.name))) << e.name << " differs between runs";
     }
 }
 

@@ -3,6 +3,7 @@
 // or the pack builder would take for a finished one.
 #include "asset_reader.h"
 #include "support/files.h"
+#include "support/full_disk.h"
 #include "support/temp_dir.h"
 
 #include <cstdlib>
@@ -13,13 +14,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// Runs command with files limited to a few kilobytes, as on a full disk: a write past the
-// limit fails (the signal it would raise is ignored). Returns the exit status.
-int run_on_a_nearly_full_disk(const std::string& command) {
-    const std::string limited = "trap '' XFSZ; ulimit -f 16; exec " + command + " > /dev/null 2>&1";
-    return std::system(limited.c_str());
-}
 
 TEST(FailedBuild, ArtGeneratorLeavesOnlyWholeFiles) {
     TempDir dir;

@@ -4,6 +4,7 @@
 // cleanly, and a generator that gives the same bytes on every run.
 
 #include "support/files.h"
+#include "support/full_disk.h"
 #include "support/temp_dir.h"
 
 #include <algorithm>
@@ -213,6 +214,15 @@ TEST(SoundGenerator, FailsLoudlyWhenItCannotWrite) {
                                 "\" coin.ogg > /dev/null 2>&1";
     EXPECT_NE(std::system(command.c_str()), 0);
     EXPECT_FALSE(fs::exists(missing / "coin.ogg"));
+}
+
+TEST(SoundGenerator, DiskFillingUpMidSoundFailsAndLeavesNoPartFile) {
+    const TempDir dir;
+    const std::string command =
+        std::string("\"") + KARVELON_SOUNDGEN + "\" \"" + dir.path() + "\" hayjoo.ogg";
+    EXPECT_NE(run_on_a_nearly_full_disk(command), 0) << "the build would go on";
+    EXPECT_FALSE(fs::exists(dir.file("hayjoo.ogg")));
+    EXPECT_FALSE(fs::exists(dir.file("hayjoo.ogg.tmp")));
 }
 
 } // namespace

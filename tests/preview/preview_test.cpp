@@ -1,5 +1,6 @@
 #include "../app/app_test_support.h"
 #include "app/screenshot.h"
+#include "support/pack_file.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -95,18 +96,7 @@ class PreviewTest : public ::testing::Test {
 
     static void write_pack(const std::string& path,
                            const std::vector<std::pair<std::string, std::string>>& assets) {
-        size_t index_size = 4;
-        for (const auto& [name, bytes] : assets)
-            index_size += name.size() + 23;
-        std::string index, data;
-        for (const auto& [name, bytes] : assets) {
-            char line[64];
-            std::snprintf(line, sizeof line, " %010zu %010zu\n", index_size + data.size(),
-                          bytes.size());
-            index += name + line;
-            data += bytes;
-        }
-        write_file(path, index + "END\n" + data);
+        write_file(path, pack_file_bytes(assets));
     }
 
     struct Run {

@@ -216,6 +216,14 @@ TEST(SoundGenerator, FailsLoudlyWhenItCannotWrite) {
     EXPECT_FALSE(fs::exists(missing / "coin.ogg"));
 }
 
+TEST(SoundGenerator, RefusesANameThatIsNoSound) {
+    const TempDir dir;
+    const std::string command = std::string("\"") + KARVELON_SOUNDGEN + "\" \"" + dir.path() +
+                                "\" coin.ogg no-such-sound.ogg > /dev/null 2>&1";
+    EXPECT_NE(std::system(command.c_str()), 0);
+    EXPECT_TRUE(fs::is_empty(dir.path())) << "a sound was made before the bad name was seen";
+}
+
 TEST(SoundGenerator, DiskFillingUpMidSoundFailsAndLeavesNoPartFile) {
     const TempDir dir;
     const std::string command =

@@ -33,8 +33,8 @@ TEST(Reproducible, ArtGeneratorPaintsTheSameBytesAgain) {
 TEST(Reproducible, PackBuilderGivesTheSamePackFromTheSameFiles) {
     TempDir dir;
     open_built_pack();
-    std::string command = std::string("\"") + KARVELON_TEST_PACKER + "\" \"" +
-                          dir.file("again.dat") + "\"";
+    std::string command =
+        std::string("\"") + KARVELON_TEST_PACKER + "\" \"" + dir.file("again.dat") + "\"";
     for (const auto& [name, location] : pack.pack_index) {
         write_file(dir.file(name), pack_bytes(name));
         command += " \"" + dir.file(name) + "\"";

@@ -285,8 +285,8 @@ void Mesh::write(const std::string& dir, const std::string& name) const {
         }
     }
     OutputFile obj(dir + "/" + name + ".obj");
-    std::fprintf(obj.get(), "# %s: %zu triangles\nmtllib %s.mtl\n", name.c_str(),
-                 triangle_count(), name.c_str());
+    std::fprintf(obj.get(), "# %s: %zu triangles\nmtllib %s.mtl\n", name.c_str(), triangle_count(),
+                 name.c_str());
     for (const std::string* s : {&vlines, &tlines, &nlines, &faces}) {
         std::fwrite(s->data(), 1, s->size(), obj.get());
     }

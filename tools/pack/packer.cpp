@@ -7,8 +7,8 @@
 #include <iterator>
 #include <map>
 #include <stdexcept>
-#include <system_error>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace fs = std::filesystem;

@@ -43,7 +43,7 @@ double thread_cpu_seconds() {
 void BM_audio_callback_10s(benchmark::State& state) {
     TempDir dir;
     // A 6 s track, so it also rewinds during the run.
-    write_pack(dir.path("bench.dat"),
+    write_pack(dir.file("bench.dat"),
                {{"level1.ogg", encode_vorbis(music_signal(6 * rate), 2, rate, 0.5f)}});
     std::vector<Sound> sounds(8);
     for (size_t i = 0; i < sounds.size(); ++i) {

@@ -3,6 +3,8 @@
 #include "app/frame_clock.h"
 #include "app/input_script.h"
 #include "app/window.h"
+#include "support/files.h"
+#include "support/temp_dir.h"
 
 #include <SDL2/SDL.h>
 #include <cstdint>
@@ -14,37 +16,6 @@
 #include <string>
 #include <unistd.h>
 #include <vector>
-
-// A fresh folder under the temporary directory, removed with everything in it.
-class TempDir {
-  public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "karvelon-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::string& path() const { return path_; }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
-
-  private:
-    std::string path_;
-};
-
-inline void write_text_file(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-inline std::string read_text_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // A PNG file read back as 8-bit RGB, rows top down.
 struct RgbPicture {

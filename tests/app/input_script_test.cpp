@@ -44,7 +44,7 @@ class InputScriptTest : public WindowTest {
     std::string script_path() const { return dir.file("input.txt"); }
 
     void start_window_with_script(const std::string& text) {
-        write_text_file(script_path(), text);
+        write_file(script_path(), text);
         setenv("KARVELON_SCRIPT", script_path().c_str(), 1);
         open_window();
         unsetenv("KARVELON_SCRIPT");

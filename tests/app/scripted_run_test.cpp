@@ -12,7 +12,7 @@ struct ChildResult {
 
 // Runs the script runner as its own process with HOME and the script set.
 ChildResult run_script_runner(const TempDir& dir, const std::string& script) {
-    write_text_file(dir.file("script.txt"), script);
+    write_file(dir.file("script.txt"), script);
     ChildResult result;
     pid_t pid = fork();
     if (pid == 0) {
@@ -29,8 +29,8 @@ ChildResult run_script_runner(const TempDir& dir, const std::string& script) {
     int status = 0;
     waitpid(pid, &status, 0);
     result.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
-    result.out = read_text_file(dir.file("out.txt"));
-    result.err = read_text_file(dir.file("err.txt"));
+    result.out = read_file(dir.file("out.txt"));
+    result.err = read_file(dir.file("err.txt"));
     return result;
 }
 
@@ -60,7 +60,7 @@ TEST(ScriptedRun, ScreenshotShowsWhatWasDrawnAndClosingSavesTheSettings) {
     EXPECT_EQ(colour(5, 235), (std::vector<int>{0, 0, 128}));
 
     // The close event saved the settings on its way out.
-    EXPECT_EQ(read_text_file(dir.file(".trelk.cfg")), "music no\n");
+    EXPECT_EQ(read_file(dir.file(".trelk.cfg")), "music no\n");
 }
 
 TEST(ScriptedRun, BadScriptLineStopsTheProgramNamingTheLine) {

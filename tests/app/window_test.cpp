@@ -2,6 +2,7 @@
 #include "app_test_support.h"
 
 #include <GL/gl.h>
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -90,28 +91,40 @@ TEST_F(WindowTest, Begin2dMapsPixelsTopLeftDown) {
 }
 
 TEST_F(WindowTest, FrameSecondsIsCappedAtAFifthOfASecond) {
+    // A fresh clock counts from the start of SDL: wait until a long start has passed.
     FrameClock clock;
-    SDL_Delay(210);
-    EXPECT_FLOAT_EQ(frame_seconds(clock), 0.2f); // a fresh clock after a long start
-    SDL_Delay(300);
-    EXPECT_FLOAT_EQ(frame_seconds(clock), 0.2f); // a stall
-    uint32_t before = SDL_GetTicks();
-    float quick = frame_seconds(clock);
-    EXPECT_GE(quick, 0.0f);
-    EXPECT_LT(quick, 0.2f);
+    while (SDL_GetTicks() < 250)
+        SDL_Delay(10);
+    EXPECT_FLOAT_EQ(frame_seconds(clock), 0.2f);
+    clock.ticks = SDL_GetTicks() - 300; // a stall
+    EXPECT_FLOAT_EQ(frame_seconds(clock), 0.2f);
+}
+
+TEST_F(WindowTest, FrameSecondsMeasuresTheTimeSinceThePreviousFrame) {
+    FrameClock clock;
+    const uint32_t previous = SDL_GetTicks() - 50; // 50 ms ago
+    clock.ticks = previous;
+    // However busy the machine, the result lies between the time passed before and after
+    // the call (the latter capped at a fifth of a second).
+    const uint32_t before = SDL_GetTicks();
+    const float seconds = frame_seconds(clock);
+    const uint32_t after = SDL_GetTicks();
+    EXPECT_GE(seconds, float((before - previous) * 0.001) - 1e-6f);
+    EXPECT_LE(seconds, std::min(float((after - previous) * 0.001), 0.2f) + 1e-6f);
     // The clock now holds the stamp of this frame.
     EXPECT_GE(clock.ticks, before);
-    EXPECT_LE(clock.ticks, SDL_GetTicks());
+    EXPECT_LE(clock.ticks, after);
 }
 
 TEST_F(WindowTest, FrameSecondsSurvivesTheTickCounterWrapping) {
     FrameClock clock;
+    // Just after SDL starts this stamp lies before the counter's zero, across the wrap.
     clock.ticks = SDL_GetTicks() - 100; // 100 ms ago
     float seconds = frame_seconds(clock);
     EXPECT_GE(seconds, 0.1f);
     EXPECT_LE(seconds, 0.2f);
     // A stamp "ahead" of now is a wrap-around: a huge elapsed time, capped.
-    clock.ticks = SDL_GetTicks() + 50;
+    clock.ticks = SDL_GetTicks() + 60000;
     EXPECT_FLOAT_EQ(frame_seconds(clock), 0.2f);
 }
 
@@ -119,7 +132,7 @@ TEST_F(WindowTest, FixedStepFromTheEnvironmentIsWhatEveryClockReturns) {
     setenv("KARVELON_FIXED_DT", "0.015", 1);
     frame_clock_state = FrameClockState{};
     FrameClock a, b;
-    SDL_Delay(210);
+    a.ticks = SDL_GetTicks() - 1000; // a whole second of real time is ignored
     EXPECT_FLOAT_EQ(frame_seconds(a), 0.015f);
     EXPECT_FLOAT_EQ(frame_seconds(a), 0.015f);
     EXPECT_FLOAT_EQ(frame_seconds(b), 0.015f);

@@ -2,43 +2,29 @@
 // pack builder gives the same pack from the same files.
 #include "asset_reader.h"
 #include "resources/pack.h"
+#include "support/files.h"
+#include "support/temp_dir.h"
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <iterator>
 #include <string>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        std::string tmpl = (fs::temp_directory_path() / "karvelon-assets-XXXXXX").string();
-        path = mkdtemp(tmpl.data());
-    }
-    ~TempDir() { fs::remove_all(path); }
-};
-
 TEST(Reproducible, ArtGeneratorPaintsTheSameBytesAgain) {
     TempDir dir;
-    std::string command = std::string("\"") + KARVELON_TEST_ARTGEN + "\" \"" + dir.path.string() +
+    std::string command = std::string("\"") + KARVELON_TEST_ARTGEN + "\" \"" + dir.path() +
                           "\" \"" + KARVELON_TEST_FONT_DIR + "\"";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     int compared = 0;
-    for (const auto& file : fs::directory_iterator(dir.path)) {
+    for (const auto& file : fs::directory_iterator(dir.path())) {
         std::string name = file.path().filename().string();
         SCOPED_TRACE(name);
         ASSERT_TRUE(pack_has(name)) << "generated but not packed";
-        EXPECT_TRUE(slurp(file.path()) == pack_bytes(name)) << "differs from the built pack";
+        EXPECT_TRUE(read_file(file.path()) == pack_bytes(name)) << "differs from the built pack";
         ++compared;
     }
     EXPECT_GT(compared, 40);
@@ -47,15 +33,15 @@ TEST(Reproducible, ArtGeneratorPaintsTheSameBytesAgain) {
 TEST(Reproducible, PackBuilderGivesTheSamePackFromTheSameFiles) {
     TempDir dir;
     open_built_pack();
-    std::string command = std::string("\"") + KARVELON_TEST_PACKER + "\" \"" +
-                          (dir.path / "again.dat").string() + "\"";
+    std::string command =
+        std::string("\"") + KARVELON_TEST_PACKER + "\" \"" + dir.file("again.dat") + "\"";
     for (const auto& [name, location] : pack.pack_index) {
-        std::ofstream(dir.path / name, std::ios::binary) << pack_bytes(name);
-        command += " \"" + (dir.path / name).string() + "\"";
+        write_file(dir.file(name), pack_bytes(name));
+        command += " \"" + dir.file(name) + "\"";
     }
     command += " > /dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    EXPECT_TRUE(slurp(dir.path / "again.dat") == slurp(KARVELON_TEST_PACK));
+    EXPECT_TRUE(read_file(dir.file("again.dat")) == read_file(KARVELON_TEST_PACK));
 }
 
 } // namespace

@@ -100,7 +100,7 @@ class AudioDeviceTest : public ::testing::Test {
   protected:
     void SetUp() override {
         setenv("SDL_AUDIODRIVER", "disk", 1);
-        setenv("SDL_DISKAUDIOFILE", dir.path("mixed.raw").c_str(), 1);
+        setenv("SDL_DISKAUDIOFILE", dir.file("mixed.raw").c_str(), 1);
         music_enabled = true;
     }
     void TearDown() override {
@@ -123,7 +123,7 @@ class AudioDeviceTest : public ::testing::Test {
     void play_for(size_t buffers) {
         auto written = [this] {
             std::error_code ignored;
-            return std::filesystem::file_size(dir.path("mixed.raw"), ignored) / 4;
+            return std::filesystem::file_size(dir.file("mixed.raw"), ignored) / 4;
         };
         const size_t target = written() + buffers * buffer_frames;
         ASSERT_TRUE(wait_until([&] { return written() >= target; }, 10000))
@@ -133,7 +133,7 @@ class AudioDeviceTest : public ::testing::Test {
     Stream finish() {
         close_sound();
         Stream s;
-        std::string bytes = read_file(dir.path("mixed.raw"));
+        std::string bytes = read_file(dir.file("mixed.raw"));
         s.samples.resize(bytes.size() / 2);
         std::memcpy(s.samples.data(), bytes.data(), s.samples.size() * 2);
         return s;
@@ -142,11 +142,11 @@ class AudioDeviceTest : public ::testing::Test {
     // A track made here, and the reference decoder's PCM of it.
     Pcm make_track(const std::string& name, uint32_t frames, uint32_t seed) {
         std::string ogg = encode_vorbis(noise(frames, seed), 2, 44100);
-        write_file(dir.path(name), ogg);
+        write_file(dir.file(name), ogg);
         tracks.emplace_back(name, ogg);
-        return oggdec(dir.path(name), dir.path("reference.wav"));
+        return oggdec(dir.file(name), dir.file("reference.wav"));
     }
-    void write_test_pack() { write_pack(dir.path("test.dat"), tracks); }
+    void write_test_pack() { write_pack(dir.file("test.dat"), tracks); }
 
     TempDir dir;
     std::string startup_lines;
@@ -402,7 +402,7 @@ TEST_F(AudioDeviceTest, PackReadErrorWhileStreamingIsReportedAndPlayGoesOn) {
     play_music("level2.ogg");
     play_for(2);
     // The pack loses its data under the running track.
-    std::filesystem::resize_file(dir.path("test.dat"), 200);
+    std::filesystem::resize_file(dir.file("test.dat"), 200);
     play_for(8);
     play_music(nullptr);
     std::string lines = testing::internal::GetCapturedStdout();

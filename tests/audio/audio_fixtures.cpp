@@ -1,6 +1,7 @@
 #include "audio_fixtures.h"
 
 #include "resources/pack.h"
+#include "support/pack_file.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -13,52 +14,9 @@
 #include <unistd.h>
 #include <vorbis/vorbisenc.h>
 
-TempDir::TempDir() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "karvelon-audio-XXXXXX").string();
-    if (!mkdtemp(pattern.data()))
-        throw std::runtime_error("mkdtemp failed");
-    dir_ = pattern;
-}
-
-TempDir::~TempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
-}
-
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw std::runtime_error("cannot read " + path);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-void write_file(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out)
-        throw std::runtime_error("cannot write " + path);
-}
-
 void write_pack(const std::string& path,
                 const std::vector<std::pair<std::string, std::string>>& assets) {
-    // Fixed-width numbers, so the index length is known before the offsets are.
-    size_t index_size = 4; // "END\n"
-    for (const auto& [name, bytes] : assets)
-        index_size += name.size() + 23; // " %010u %010u\n"
-    std::string index, data;
-    for (const auto& [name, bytes] : assets) {
-        char line[64];
-        std::snprintf(line, sizeof line, " %010u %010u\n",
-                      static_cast<unsigned>(index_size + data.size()),
-                      static_cast<unsigned>(bytes.size()));
-        index += name + line;
-        data += bytes;
-    }
-    index += "END\n";
-    write_file(path, index + data);
+    write_file(path, pack_file_bytes(assets));
     load_pack_index(path);
 }
 

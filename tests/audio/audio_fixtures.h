@@ -1,5 +1,8 @@
 #pragma once
 
+#include "support/files.h"
+#include "support/temp_dir.h"
+
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -7,22 +10,6 @@
 
 // Small helpers for the audio tests and the audio benchmark: packs, Ogg Vorbis
 // fixtures, and reference decoding with the vorbis-tools.
-
-// A scratch directory, removed with everything in it when the object goes.
-class TempDir {
-  public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    std::string path(const std::string& name) const { return dir_ + "/" + name; }
-
-  private:
-    std::string dir_;
-};
-
-std::string read_file(const std::string& path);
-void write_file(const std::string& path, const std::string& bytes);
 
 // Writes a pack with the assets in order and loads its index.
 void write_pack(const std::string& path,

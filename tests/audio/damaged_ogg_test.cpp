@@ -41,7 +41,7 @@ std::vector<std::pair<std::string, std::string>> damaged_copies(const std::strin
 TEST_F(DamagedOggTest, DamagedSoundsLoadWhatIsGoodOrRaise) {
     std::string ogg = encode_vorbis(noise(30000, 41), 2, 44100);
     auto assets = damaged_copies(ogg);
-    write_pack(dir.path("test.dat"), assets);
+    write_pack(dir.file("test.dat"), assets);
     for (const auto& [name, bytes] : assets) {
         SCOPED_TRACE(name);
         Sound sound;
@@ -63,7 +63,7 @@ TEST_F(DamagedOggTest, DamagedSoundsLoadWhatIsGoodOrRaise) {
 TEST_F(DamagedOggTest, DamagedMusicPlaysOnOrIsClosed) {
     std::string ogg = encode_vorbis(noise(30000, 42), 2, 44100);
     auto assets = damaged_copies(ogg);
-    write_pack(dir.path("test.dat"), assets);
+    write_pack(dir.file("test.dat"), assets);
     std::vector<int16_t> buffer(2 * 4410);
     for (const auto& [name, bytes] : assets) {
         SCOPED_TRACE(name);
@@ -89,8 +89,8 @@ TEST_F(DamagedOggTest, AssetPromisingMoreThanThePackHoldsRaisesTheReadError) {
     // the stream past the end of the file.
     std::string ogg = encode_vorbis(noise(4000, 43), 2, 44100);
     std::string index = "huge.ogg 30 4294967295\nEND\n";
-    write_file(dir.path("test.dat"), index + std::string(30 - index.size(), ' ') + ogg);
-    load_pack_index(dir.path("test.dat"));
+    write_file(dir.file("test.dat"), index + std::string(30 - index.size(), ' ') + ogg);
+    load_pack_index(dir.file("test.dat"));
 
     Sound sound;
     testing::internal::CaptureStdout();

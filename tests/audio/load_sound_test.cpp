@@ -54,11 +54,11 @@ TEST_F(LoadSoundTest, DecodesDebianSoundFilesExactlyAsOggdecDoes) {
     }
     // Something in front, so the assets do not start at the pack's index.
     assets.insert(assets.begin(), {"readme.txt", "padding"});
-    write_pack(dir.path("test.dat"), assets);
+    write_pack(dir.file("test.dat"), assets);
 
     for (const ThemeSound& t : theme_sounds) {
         SCOPED_TRACE(t.file);
-        Pcm reference = oggdec(theme_dir + t.file, dir.path("reference.wav"));
+        Pcm reference = oggdec(theme_dir + t.file, dir.file("reference.wav"));
         ASSERT_EQ(reference.channels, t.channels);
         ASSERT_FALSE(reference.samples.empty());
 
@@ -82,7 +82,7 @@ TEST_F(LoadSoundTest, DecodesDebianSoundFilesExactlyAsOggdecDoes) {
 }
 
 TEST_F(LoadSoundTest, StreamCallbacksReadSeekAndTellWithinTheEntry) {
-    write_pack(dir.path("test.dat"), {{"before", "xx"}, {"a.ogg", "0123456789"}, {"after", "yy"}});
+    write_pack(dir.file("test.dat"), {{"before", "xx"}, {"a.ogg", "0123456789"}, {"after", "yy"}});
     PackEntry entry = pack_open("a.ogg");
     char buf[16] = {};
     // Reads count whole items and never pass the entry's end.
@@ -125,7 +125,7 @@ TEST_F(LoadSoundTest, StreamCallbacksReadSeekAndTellWithinTheEntry) {
 
 TEST_F(LoadSoundTest, ShortSoundOfKnownLengthPrintsItsDuration) {
     // 2 seconds of stereo: 88200 frames, 176400 samples.
-    write_pack(dir.path("test.dat"), {{"two.ogg", encode_vorbis(noise(88200, 3), 2, 44100)}});
+    write_pack(dir.file("test.dat"), {{"two.ogg", encode_vorbis(noise(88200, 3), 2, 44100)}});
     Sound sound;
     testing::internal::CaptureStdout();
     load_sound(sound, "two.ogg");
@@ -136,7 +136,7 @@ TEST_F(LoadSoundTest, ShortSoundOfKnownLengthPrintsItsDuration) {
 }
 
 TEST_F(LoadSoundTest, AssetThatIsNotVorbisRaisesAndLeavesTheSoundAlone) {
-    write_pack(dir.path("test.dat"),
+    write_pack(dir.file("test.dat"),
                {{"coin.ogg", "RIFF....WAVEfmt this is no Ogg stream"}, {"empty.ogg", ""}});
     for (const char* name : {"coin.ogg", "empty.ogg"}) {
         Sound sound;
@@ -158,10 +158,10 @@ TEST_F(LoadSoundTest, PackThatEndsEarlyRaisesTheReadError) {
     // The index promises more bytes than the file holds: the decoder's reads fail, and
     // the pack's error reaches the caller through the decoding library.
     std::string ogg = encode_vorbis(noise(44100, 5), 2, 44100);
-    write_pack(dir.path("test.dat"), {{"cut.ogg", ogg}});
-    std::string whole = read_file(dir.path("test.dat"));
-    write_file(dir.path("test.dat"), whole.substr(0, whole.size() - ogg.size() / 2));
-    load_pack_index(dir.path("test.dat"));
+    write_pack(dir.file("test.dat"), {{"cut.ogg", ogg}});
+    std::string whole = read_file(dir.file("test.dat"));
+    write_file(dir.file("test.dat"), whole.substr(0, whole.size() - ogg.size() / 2));
+    load_pack_index(dir.file("test.dat"));
 
     Sound sound;
     testing::internal::CaptureStdout();
@@ -180,8 +180,8 @@ TEST_F(LoadSoundTest, PackThatEndsEarlyRaisesTheReadError) {
 }
 
 TEST_F(LoadSoundTest, LazySoundsDecodeOnceThroughLoadSound) {
-    write_pack(dir.path("test.dat"), {{"coin.ogg", read_file(theme_dir + "bell.oga")}});
-    Pcm reference = oggdec(theme_dir + "bell.oga", dir.path("reference.wav"));
+    write_pack(dir.file("test.dat"), {{"coin.ogg", read_file(theme_dir + "bell.oga")}});
+    Pcm reference = oggdec(theme_dir + "bell.oga", dir.file("reference.wav"));
     // Installing the loader comes with bringing up the audio side, device or not.
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     testing::internal::CaptureStdout();

@@ -1,6 +1,7 @@
 #include "graphics_fixture.h"
 
 #include "resources/pack.h"
+#include "support/pack_file.h"
 
 #include <SDL.h>
 #include <csetjmp>
@@ -71,22 +72,7 @@ std::string encode_png(int width, int height, int color_type, int bit_depth,
 }
 
 void install_pack(const std::vector<std::pair<std::string, std::string>>& assets) {
-    // Fixed-width offsets keep the index length independent of the offsets it holds.
-    size_t index_size = 4; // "END\n"
-    for (const auto& [name, bytes] : assets)
-        index_size += name.size() + 1 + 10 + 1 + 10 + 1;
-    std::string file;
-    size_t offset = index_size;
-    for (const auto& [name, bytes] : assets) {
-        char line[64];
-        std::snprintf(line, sizeof line, " %010zu %010zu\n", offset, bytes.size());
-        file += name + line;
-        offset += bytes.size();
-    }
-    file += "END\n";
-    for (const auto& asset : assets)
-        file += asset.second;
-    install_pack_file(file);
+    install_pack_file(pack_file_bytes(assets));
 }
 
 void install_pack_file(const std::string& file) {

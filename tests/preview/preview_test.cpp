@@ -1,5 +1,6 @@
 #include "../app/app_test_support.h"
 #include "app/screenshot.h"
+#include "support/pack_file.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -21,7 +22,7 @@ std::string png_bytes(const TempDir& dir, int width, int height, int channels, F
                 pixels.push_back(uint8_t(sample(x, y, c)));
     std::string path = dir.file("picture.tmp.png");
     write_png_file(path, width, height, channels, pixels.data());
-    return read_text_file(path);
+    return read_file(path);
 }
 
 // A cube of side 2 x scale around the origin: painted sides, a textured top, and (when
@@ -95,18 +96,7 @@ class PreviewTest : public ::testing::Test {
 
     static void write_pack(const std::string& path,
                            const std::vector<std::pair<std::string, std::string>>& assets) {
-        size_t index_size = 4;
-        for (const auto& [name, bytes] : assets)
-            index_size += name.size() + 23;
-        std::string index, data;
-        for (const auto& [name, bytes] : assets) {
-            char line[64];
-            std::snprintf(line, sizeof line, " %010zu %010zu\n", index_size + data.size(),
-                          bytes.size());
-            index += name + line;
-            data += bytes;
-        }
-        write_text_file(path, index + "END\n" + data);
+        write_file(path, pack_file_bytes(assets));
     }
 
     struct Run {
@@ -129,8 +119,8 @@ class PreviewTest : public ::testing::Test {
         }
         int status = 0;
         waitpid(pid, &status, 0);
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : 1000, read_text_file(dir.file("out.txt")),
-                read_text_file(dir.file("err.txt"))};
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : 1000, read_file(dir.file("out.txt")),
+                read_file(dir.file("err.txt"))};
     }
 };
 

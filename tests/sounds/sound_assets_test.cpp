@@ -3,6 +3,10 @@
 // lengths and levels, loops that join without a click, one-shots that start and stop
 // cleanly, and a generator that gives the same bytes on every run.
 
+#include "support/files.h"
+#include "support/full_disk.h"
+#include "support/temp_dir.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -14,7 +18,6 @@
 #include <iterator>
 #include <ostream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 #include <vorbis/vorbisfile.h>
 
@@ -96,11 +99,6 @@ Decoded decode(const fs::path& path) {
 
 fs::path staged(const char* name) {
     return fs::path(KARVELON_ASSET_STAGING) / name;
-}
-
-std::string bytes_of(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // The step from one frame to the next, going round the end of the sound to its start.
@@ -198,18 +196,15 @@ TEST(SoundLoops, EffectLoopsKeepTheirLevelAcrossTheJoin) {
 }
 
 TEST(SoundGenerator, TwoRunsGiveIdenticalFiles) {
-    const fs::path dir = fs::temp_directory_path() /
-                         ("karvelon-soundgen-" + std::to_string(static_cast<long>(::getpid())));
-    fs::create_directories(dir);
+    const TempDir dir;
     const std::string command =
-        std::string("\"") + KARVELON_SOUNDGEN + "\" \"" + dir.string() + "\" > /dev/null";
+        std::string("\"") + KARVELON_SOUNDGEN + "\" \"" + dir.path() + "\" > /dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0);
     for (const Expected& e : expected_sounds) {
-        const std::string fresh = bytes_of(dir / e.name);
+        const std::string fresh = read_file(dir.file(e.name));
         EXPECT_FALSE(fresh.empty()) << e.name;
-        EXPECT_TRUE(fresh == bytes_of(staged(e.name))) << e.name << " differs between runs";
+        EXPECT_TRUE(fresh == read_file(staged(e.name))) << e.name << " differs between runs";
     }
-    fs::remove_all(dir);
 }
 
 TEST(SoundGenerator, FailsLoudlyWhenItCannotWrite) {
@@ -219,6 +214,23 @@ TEST(SoundGenerator, FailsLoudlyWhenItCannotWrite) {
                                 "\" coin.ogg > /dev/null 2>&1";
     EXPECT_NE(std::system(command.c_str()), 0);
     EXPECT_FALSE(fs::exists(missing / "coin.ogg"));
+}
+
+TEST(SoundGenerator, RefusesANameThatIsNoSound) {
+    const TempDir dir;
+    const std::string command = std::string("\"") + KARVELON_SOUNDGEN + "\" \"" + dir.path() +
+                                "\" coin.ogg no-such-sound.ogg > /dev/null 2>&1";
+    EXPECT_NE(std::system(command.c_str()), 0);
+    EXPECT_TRUE(fs::is_empty(dir.path())) << "a sound was made before the bad name was seen";
+}
+
+TEST(SoundGenerator, DiskFillingUpMidSoundFailsAndLeavesNoPartFile) {
+    const TempDir dir;
+    const std::string command =
+        std::string("\"") + KARVELON_SOUNDGEN + "\" \"" + dir.path() + "\" hayjoo.ogg";
+    EXPECT_NE(run_on_a_nearly_full_disk(command), 0) << "the build would go on";
+    EXPECT_FALSE(fs::exists(dir.file("hayjoo.ogg")));
+    EXPECT_FALSE(fs::exists(dir.file("hayjoo.ogg.tmp")));
 }
 
 } // namespace

@@ -161,7 +161,8 @@ TEST(LevelTable, SixLevelsThenTheEndRow) {
 
 TEST(LevelTable, EveryPieceOfEveryLevel) {
     // (target shape, maximum score, start radius) of each piece, level by level: a
-    // swapped shape or a wrong blank keeps the level sums but changes the game.
+    // swapped shape or a wrong blank keeps the level sums but changes the game. Each piece
+    // points at its shape's one list of segments.
     struct Piece {
         int32_t shape, max_score;
         float start_radius;
@@ -189,23 +190,6 @@ TEST(LevelTable, EveryPieceOfEveryLevel) {
         EXPECT_EQ(end.segments, nullptr);
         EXPECT_EQ(end.max_score, 0);
     }
-}
-
-TEST(LevelTable, PiecesUseTheirShapesAndBlanks) {
-    // Level 1: shapes 1, 2, 3 with blanks 0.5, 0.5, 1.0; level 6: shape 14 on 1.0.
-    const PieceSpec* p = level_table[0].pieces;
-    EXPECT_EQ(p[0].segments, target_shape(1));
-    EXPECT_EQ(p[1].segments, target_shape(2));
-    EXPECT_EQ(p[2].segments, target_shape(3));
-    EXPECT_EQ(p[2].start_radius, 1.0f);
-    EXPECT_EQ(p[2].max_score, 2000);
-    EXPECT_EQ(level_table[4].pieces[3].segments, target_shape(13));
-    EXPECT_EQ(level_table[4].pieces[3].start_radius, 1.0f);
-    EXPECT_EQ(level_table[5].pieces[0].segments, target_shape(14));
-    EXPECT_EQ(level_table[5].pieces[0].max_score, 10000);
-    EXPECT_EQ(level_table[5].pieces[0].start_radius, 1.0f);
-    // Pieces with one shape share one list.
-    EXPECT_EQ(level_table[1].pieces[2].segments, level_table[0].pieces[1].segments);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "mesh.h"
 
+#include "output_file.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -224,14 +226,6 @@ size_t Mesh::triangle_count() const {
 }
 
 namespace {
-struct File {
-    std::unique_ptr<FILE, int (*)(FILE*)> f;
-    explicit File(const std::string& path) : f(std::fopen(path.c_str(), "wb"), &std::fclose) {
-        if (!f)
-            throw std::runtime_error("cannot write " + path);
-    }
-};
-
 // Prints a number with fixed decimals and no negative zero, so the text is stable.
 std::string num(float v, int decimals) {
     char buf[32];
@@ -245,18 +239,19 @@ std::string num(float v, int decimals) {
 
 void Mesh::write(const std::string& dir, const std::string& name) const {
     {
-        File mtl(dir + "/" + name + ".mtl");
-        std::fprintf(mtl.f.get(), "# Materials of %s.obj\n", name.c_str());
+        OutputFile mtl(dir + "/" + name + ".mtl");
+        std::fprintf(mtl.get(), "# Materials of %s.obj\n", name.c_str());
         for (auto& [mname, m] : materials_) {
-            std::fprintf(mtl.f.get(), "\nnewmtl %s\nKd %s %s %s\n", mname.c_str(),
+            std::fprintf(mtl.get(), "\nnewmtl %s\nKd %s %s %s\n", mname.c_str(),
                          num(m.r, 3).c_str(), num(m.g, 3).c_str(), num(m.b, 3).c_str());
             if (!m.texture.empty())
-                std::fprintf(mtl.f.get(), "map_Kd %s\n", m.texture.c_str());
+                std::fprintf(mtl.get(), "map_Kd %s\n", m.texture.c_str());
             if (m.spec)
-                std::fprintf(mtl.f.get(), "spec\n");
+                std::fprintf(mtl.get(), "spec\n");
             if (m.bloom > 0)
-                std::fprintf(mtl.f.get(), "bloom %s\n", num(m.bloom, 3).c_str());
+                std::fprintf(mtl.get(), "bloom %s\n", num(m.bloom, 3).c_str());
         }
+        mtl.commit();
     }
     // Shared position, texture and normal lists, each entry written once.
     std::map<std::string, int> pos, tex, nor;
@@ -289,10 +284,11 @@ void Mesh::write(const std::string& dir, const std::string& name) const {
             faces += "\n";
         }
     }
-    File obj(dir + "/" + name + ".obj");
-    std::fprintf(obj.f.get(), "# %s: %zu triangles\nmtllib %s.mtl\n", name.c_str(),
-                 triangle_count(), name.c_str());
+    OutputFile obj(dir + "/" + name + ".obj");
+    std::fprintf(obj.get(), "# %s: %zu triangles\nmtllib %s.mtl\n", name.c_str(), triangle_count(),
+                 name.c_str());
     for (const std::string* s : {&vlines, &tlines, &nlines, &faces}) {
-        std::fwrite(s->data(), 1, s->size(), obj.f.get());
+        std::fwrite(s->data(), 1, s->size(), obj.get());
     }
+    obj.commit();
 }

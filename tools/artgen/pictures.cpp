@@ -34,6 +34,38 @@ PanelStyle button_wood(unsigned seed) {
     return p;
 }
 
+// The dark wood of the help card and the prompts.
+PanelStyle dark_wood(unsigned seed) {
+    PanelStyle p;
+    p.light = {0.36f, 0.22f, 0.12f, 1};
+    p.dark = {0.25f, 0.14f, 0.07f, 1};
+    p.radius = 12;
+    p.rim = 2.5f;
+    p.seed = seed;
+    return p;
+}
+
+// The pale wood of key caps and tick boxes, one plain band of grain.
+PanelStyle pale_wood(float radius, float rim, unsigned seed) {
+    PanelStyle p;
+    p.light = {0.97f, 0.91f, 0.78f, 1};
+    p.dark = {0.86f, 0.78f, 0.62f, 1};
+    p.radius = radius;
+    p.rim = rim;
+    p.bevel = 3;
+    p.rings = 1;
+    p.seed = seed;
+    return p;
+}
+
+// Letters of one flat colour.
+TextStyle plain_text(const Colour& colour) {
+    TextStyle t;
+    t.fill = colour;
+    t.fill_bottom = colour;
+    return t;
+}
+
 enum class Mark { none, play, square, basket, arrow_left, arrow_right, coin };
 
 // The small sign left of a button's word.
@@ -100,10 +132,7 @@ void paint_mark(Raster& r, Mark mark, float cx, float cy, float s) {
         }
     }
     if (mark == Mark::coin) {
-        TextStyle t;
-        t.fill = palette::ink;
-        t.fill_bottom = palette::ink;
-        draw_text(r, "$", Face::bold, static_cast<int>(s * 1.1f), cx, cy, t);
+        draw_text(r, "$", Face::bold, static_cast<int>(s * 1.1f), cx, cy, plain_text(palette::ink));
     }
 }
 
@@ -274,19 +303,8 @@ float keycap(Raster& r, float x, float cy, const std::string& label, int size) {
     }
     float kw = std::max<float>(w + 14.0f, size + 12.0f);
     float h = size + 12.0f;
-    PanelStyle p;
-    p.light = {0.97f, 0.91f, 0.78f, 1};
-    p.dark = {0.86f, 0.78f, 0.62f, 1};
-    p.radius = 5;
-    p.rim = 1.5f;
-    p.bevel = 3;
-    p.rings = 1;
-    p.seed = 3;
-    wood_panel(r, x, cy - h / 2, x + kw, cy + h / 2, p);
-    TextStyle t;
-    t.fill = palette::ink;
-    t.fill_bottom = palette::ink;
-    draw_text(r, label, Face::bold, size, x + kw / 2, cy, t);
+    wood_panel(r, x, cy - h / 2, x + kw, cy + h / 2, pale_wood(5, 1.5f, 3));
+    draw_text(r, label, Face::bold, size, x + kw / 2, cy, plain_text(palette::ink));
     return kw;
 }
 
@@ -328,18 +346,11 @@ float mouse_glyph(Raster& r, float x, float cy, int which) {
 Raster help_card() {
     const int w = 450, h = 200;
     Raster r(w, h);
-    PanelStyle p;
-    p.light = {0.36f, 0.22f, 0.12f, 1};
-    p.dark = {0.25f, 0.14f, 0.07f, 1};
-    p.radius = 12;
-    p.rim = 2.5f;
+    PanelStyle p = dark_wood(8);
     p.bevel = 5;
-    p.seed = 8;
     p.opacity = 0.94f;
     wood_panel(r, 1, 1, w - 1.0f, h - 1.0f, p);
-    TextStyle text;
-    text.fill = palette::cream;
-    text.fill_bottom = palette::cream;
+    TextStyle text = plain_text(palette::cream);
     text.shadow_x = 1;
     text.shadow_y = 1;
     text.shadow_blur = 1;
@@ -383,18 +394,10 @@ Raster help_card() {
 Raster leave_prompt() {
     const int w = 256, h = 112;
     Raster r(w, h);
-    PanelStyle p;
-    p.light = {0.36f, 0.22f, 0.12f, 1};
-    p.dark = {0.25f, 0.14f, 0.07f, 1};
-    p.radius = 12;
-    p.rim = 2.5f;
-    p.seed = 9;
-    wood_panel(r, 1, 1, w - 1.0f, h - 1.0f, p);
+    wood_panel(r, 1, 1, w - 1.0f, h - 1.0f, dark_wood(9));
     TextStyle s = lettering_on_wood();
     draw_text(r, "Leave this level?", Face::bold, 21, 128, 30, s);
-    TextStyle plain;
-    plain.fill = palette::cream;
-    plain.fill_bottom = palette::cream;
+    const TextStyle plain = plain_text(palette::cream);
     float x = 30;
     x += keycap(r, x, 76, "Y", 16) + 8;
     draw_text_left(r, "Leave", Face::bold, 16, x, 76, plain);
@@ -428,10 +431,7 @@ Raster makers_mark() {
             r.blend(x, y, c, k);
         }
     }
-    TextStyle s;
-    s.fill = palette::ink;
-    s.fill_bottom = palette::ink;
-    s.outline = 0;
+    const TextStyle s = plain_text(palette::ink);
     draw_text(r, "RIVUD", Face::bold, 30, 72, 42, s);
     draw_text(r, "games", Face::regular, 12, 72, 68, s);
     return r;
@@ -448,14 +448,7 @@ Raster name_prompt() {
 
 Raster tick_box(bool checked) {
     Raster r(32, 32);
-    PanelStyle p;
-    p.light = {0.97f, 0.91f, 0.78f, 1};
-    p.dark = {0.86f, 0.78f, 0.62f, 1};
-    p.radius = 6;
-    p.rim = 2;
-    p.bevel = 3;
-    p.rings = 1;
-    wood_panel(r, 2, 2, 30, 30, p);
+    wood_panel(r, 2, 2, 30, 30, pale_wood(6, 2, 1));
     for (int y = 0; y < 32; ++y) {
         for (int x = 0; x < 32; ++x) {
             float px = x + 0.5f, py = y + 0.5f, d;

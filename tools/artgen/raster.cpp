@@ -1,5 +1,7 @@
 #include "raster.h"
 
+#include "output_file.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -136,10 +138,7 @@ static uint8_t to_byte(float v) {
 }
 
 void write_png(const Raster& r, int channels, const std::string& path) {
-    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "wb"), &std::fclose);
-    if (!file) {
-        throw std::runtime_error("cannot write " + path);
-    }
+    OutputFile file(path);
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
     if (setjmp(png_jmpbuf(png))) {
@@ -173,6 +172,7 @@ void write_png(const Raster& r, int channels, const std::string& path) {
     }
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
+    file.commit();
 }
 
 float sd_round_rect(float px, float py, float x0, float y0, float x1, float y1, float radius) {

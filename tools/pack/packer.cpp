@@ -8,6 +8,7 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -75,7 +76,8 @@ int main(int argc, char** argv) {
         fs::path out = argv[1];
         fs::path temp = out;
         temp += ".part";
-        {
+        // Written aside and renamed into place; a failed write takes its part file with it.
+        try {
             std::ofstream f(temp, std::ios::binary | std::ios::trunc);
             if (!f) {
                 throw std::runtime_error("cannot write " + temp.string());
@@ -84,11 +86,16 @@ int main(int argc, char** argv) {
             for (const auto& [name, bytes] : assets) {
                 f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
             }
-            if (!f.flush()) {
+            f.close();
+            if (!f) {
                 throw std::runtime_error("cannot write " + temp.string());
             }
+            fs::rename(temp, out);
+        } catch (...) {
+            std::error_code ignored;
+            fs::remove(temp, ignored);
+            throw;
         }
-        fs::rename(temp, out);
         std::printf("packed %zu assets, %llu bytes, into %s\n", assets.size(),
                     static_cast<unsigned long long>(total), out.string().c_str());
     } catch (const std::exception& e) {

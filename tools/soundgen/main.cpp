@@ -51,6 +51,15 @@ int serial_for(const char* name) {
     return static_cast<int>(hash & 0x7fffffff);
 }
 
+bool in_table(const char* name) {
+    for (const SoundSpec& spec : sound_table) {
+        if (std::strcmp(spec.name, name) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool wanted(const char* name, int argc, char** argv) {
     if (argc <= 2) {
         return true;
@@ -69,6 +78,13 @@ int main(int argc, char** argv) {
     if (argc < 2) {
         std::fprintf(stderr, "usage: soundgen OUTPUT_DIR [NAME...]\n");
         return 2;
+    }
+    // A name that is no sound would otherwise make a run that writes nothing and succeeds.
+    for (int i = 2; i < argc; ++i) {
+        if (!in_table(argv[i])) {
+            std::fprintf(stderr, "soundgen: no sound is named %s\n", argv[i]);
+            return 2;
+        }
     }
     try {
         const std::string dir = argv[1];

@@ -1,5 +1,4 @@
 # The audio callback's work: streamed music plus eight playing sounds.
-pkg_check_modules(KARVELON_BENCH_VORBISENC REQUIRED IMPORTED_TARGET vorbisenc vorbis ogg)
 karvelon_bench(bench_audio ${CMAKE_CURRENT_LIST_DIR}/audio_bench.cpp ${PROJECT_SOURCE_DIR}/tests/audio/audio_fixtures.cpp
-               LIBS karvelon_audio PkgConfig::KARVELON_BENCH_VORBISENC)
+               LIBS karvelon_audio PkgConfig::VORBISENC)
 target_include_directories(bench_audio PRIVATE ${PROJECT_SOURCE_DIR}/tests/audio ${PROJECT_SOURCE_DIR}/tests)

@@ -20,13 +20,8 @@ float rough[slice_count];
 
 // Level 1's first piece mounted, the lathe at full speed, a worked surface to cut into.
 void set_up(int32_t tool_row) {
-    progress = ProgressState{};
-    wood = WoodState{};
-    tools = ToolState{};
-    play = PlayState{};
-    controls = PlayControls{};
+    reset_turning_state();
     mixer = MixerState{};
-    clear_particles();
     std::srand(7);
     start_new_game();
     const ToolSpec& tool = tool_table[tool_row];

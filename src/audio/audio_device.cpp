@@ -1,10 +1,8 @@
 #include "audio/audio_device.h"
 
 #include "audio/game_sounds.h"
-#include "audio/load_sound.h"
 #include "audio/mixer.h"
 #include "audio/music.h"
-#include "resources/settings.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -28,10 +26,6 @@ void audio_callback(void*, Uint8* stream, int length) {
     mix_audio(reinterpret_cast<int16_t*>(stream), static_cast<uint32_t>(length) / 4);
 }
 
-void stop_music() {
-    play_music(nullptr);
-}
-
 void warn_no_audio() {
     std::fprintf(stderr, "WARNING: Unable to open audio: %s\n", SDL_GetError());
 }
@@ -40,8 +34,6 @@ void warn_no_audio() {
 void init_sound() {
     std::puts("init_sound()");
     close_sound();
-    sound_loader = load_sound;
-    stop_music_hook = stop_music;
     reset_music();
 
     if (SDL_WasInit(SDL_INIT_AUDIO) == 0) {

@@ -11,9 +11,8 @@ struct AudioDeviceState {
 extern AudioDeviceState audio_device;
 
 // Opens the audio device (44100 Hz, signed 16-bit little-endian stereo, 4410-frame
-// buffers) paused, and installs the audio side's hooks: the device's lock around every
-// change to the playing sounds and the music, the sound loader for lazily loaded
-// sounds, and stopping the music when it is switched off. Prints "init_sound()" and the
+// buffers) paused, and gives the mixer the device's lock around every change to the
+// playing sounds and the music. Prints "init_sound()" and the
 // granted rate. When no device opens it prints "WARNING: Unable to open audio: ..." and
 // returns: the game runs on without sound.
 void init_sound();

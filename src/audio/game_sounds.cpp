@@ -13,11 +13,11 @@ LazySound buy_sound{"buy.ogg", {}};
 LazySound awwyeah_sound{"awwyeah.ogg", {}};
 LazySound hayjoo_sound{"hayjoo.ogg", {}};
 
-void (*sound_loader)(Sound& sound, const char* name) = nullptr;
+SoundHooks sound_hooks;
 
 const Sound& lazy_sound(LazySound& lazy) {
-    if (!lazy.loaded && sound_loader) {
-        sound_loader(lazy.sound, lazy.file);
+    if (!lazy.loaded && sound_hooks.load_sound) {
+        sound_hooks.load_sound(lazy.sound, lazy.file);
         lazy.loaded = true;
     }
     return lazy.sound;

@@ -23,9 +23,14 @@ extern LazySound buy_sound;        // "buy.ogg"
 extern LazySound awwyeah_sound;    // "awwyeah.ogg"
 extern LazySound hayjoo_sound;     // "hayjoo.ogg"
 
-// Decodes a sound from the pack by name; installed by the decoding side. Without it a
-// lazy sound stays empty, and an empty sound ends the moment it is played.
-extern void (*sound_loader)(Sound& sound, const char* name);
+// What the mixer core needs from the game above it. The game installs these once at
+// start-up; a hook left null does nothing.
+struct SoundHooks {
+    // Decodes a sound from the pack by name. Without it a lazy sound stays empty, and an
+    // empty sound ends the moment it is played.
+    void (*load_sound)(Sound& sound, const char* name) = nullptr;
+};
+extern SoundHooks sound_hooks;
 
 // The sound, decoded on its first use.
 const Sound& lazy_sound(LazySound& lazy);

@@ -103,3 +103,7 @@ void next_music_frame(int16_t& left, int16_t& right) {
     right = m.music_buffer[m.music_buffer_pos + 1];
     m.music_buffer_pos += 2;
 }
+
+void stop_music() {
+    play_music(nullptr);
+}

@@ -29,6 +29,9 @@ extern MusicState music_state;
 // swap. Raises "Not a vorbis file <name>" (the music then stays off).
 void play_music(const char* name);
 
+// Stops the music that is playing now (play_music with no name).
+void stop_music();
+
 // Closes the current track without a word, and makes the mixer pull its music from
 // here. Used when the audio device opens.
 void reset_music();

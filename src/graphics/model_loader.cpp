@@ -28,14 +28,20 @@ Tokens split_tokens(const std::string& line) {
     return tokens;
 }
 
-// Reads a text asset from the pack in chunks of 256 bytes and hands every complete line
-// (ended by a line feed) to `handle` as tokens with its line number. Text after the last
-// line feed is never handled, nor are empty and "#" comment lines.
+// Reads a text asset from the pack in chunks of 256 bytes and hands every line to `handle`
+// as tokens with its line number, the last one too when no line feed ends it. Empty and
+// "#" comment lines are not handed on.
 void read_text_asset(const char* name, const std::function<void(const Tokens&, int line)>& handle) {
     PackEntry entry = pack_open(name);
     std::string buffer;
     char chunk[256];
     int line_number = 0;
+    auto hand_on = [&](const std::string& line) {
+        ++line_number;
+        Tokens tokens = split_tokens(line);
+        if (!tokens.empty() && tokens[0][0] != '#')
+            handle(tokens, line_number);
+    };
     for (;;) {
         uint32_t n = pack_read(entry, chunk, sizeof chunk);
         if (n == 0)
@@ -46,15 +52,15 @@ void read_text_asset(const char* name, const std::function<void(const Tokens&, i
         buffer.append(chunk, n);
         size_t start = 0, end;
         while ((end = buffer.find('\n', search_from)) != std::string::npos) {
-            ++line_number;
-            Tokens tokens = split_tokens(buffer.substr(start, end - start));
+            hand_on(buffer.substr(start, end - start));
             start = end + 1;
             search_from = start;
-            if (!tokens.empty() && tokens[0][0] != '#')
-                handle(tokens, line_number);
         }
         buffer.erase(0, start);
     }
+    // A file written without a final line feed still ends with a whole line.
+    if (!buffer.empty())
+        hand_on(buffer);
 }
 
 float number(const Tokens& tokens, size_t i) {
@@ -219,7 +225,8 @@ void load_model(Model& model, const char* name) {
                 std::fprintf(stderr, "WARNING: %s line %d: no material %s, its faces are dropped\n",
                              name, line, material.c_str());
         } else if (key == "f") {
-            // Exactly three references make a triangle; more are ignored.
+            // Three references make a triangle. Of a polygon only its first triangle is
+            // kept, and the modeller is told so.
             ModelTriangle triangle;
             bool valid = tokens.size() >= 4;
             for (int i = 0; i < 3 && valid; ++i)
@@ -231,6 +238,11 @@ void load_model(Model& model, const char* name) {
                              name, line);
                 return;
             }
+            if (tokens.size() > 4)
+                std::fprintf(stderr,
+                             "WARNING: %s line %d: face has %d corners, only its first triangle "
+                             "is kept\n",
+                             name, line, int(tokens.size() - 1));
             if (current)
                 current->triangles.push_back(triangle);
         }

@@ -9,13 +9,20 @@
 #include <memory>
 
 bool music_enabled = true;
+SettingsHooks settings_hooks;
+
+namespace {
+// Music switched off falls silent at once; switched on, it waits for the next tune.
+void music_changed(bool on) {
+    if (!on && settings_hooks.stop_music)
+        settings_hooks.stop_music();
+}
+} // namespace
 
 const SettingSpec setting_table[] = {
-    {&music_enabled, "music", "Music enabled"},
-    {nullptr, nullptr, nullptr},
+    {&music_enabled, "music", "Music enabled", music_changed},
+    {nullptr, nullptr, nullptr, nullptr},
 };
-
-void (*stop_music_hook)() = nullptr;
 
 namespace {
 struct FileCloser {
@@ -117,6 +124,6 @@ void save_settings() {
 
 void apply_setting(const SettingSpec& row, bool value) {
     *row.value = value;
-    if (row.value == &music_enabled && !value && stop_music_hook)
-        stop_music_hook();
+    if (row.changed)
+        row.changed(value);
 }

@@ -7,6 +7,8 @@ struct SettingSpec {
     bool* value;       // the flag; a null pointer ends the table
     const char* key;   // the word in the settings file
     const char* label; // the text on the settings screen
+    // Applies a new value at once (null: nothing to do beyond storing it).
+    void (*changed)(bool value);
 };
 
 // Whether music plays (default on).
@@ -24,8 +26,14 @@ void load_settings();
 // Writes every setting (through a temporary file renamed over the old one).
 void save_settings();
 
-// Stores a new value and applies its effect at once: switching music off stops it.
+// Stores a new value and applies its effect at once through the row's change callback:
+// switching music off stops it.
 void apply_setting(const SettingSpec& row, bool value);
 
-// What switching music off calls to stop the music now; installed by the audio side.
-extern void (*stop_music_hook)();
+// What the settings need from the game above them. The game installs these once at
+// start-up; a hook left null does nothing.
+struct SettingsHooks {
+    // Stops the music that is playing now.
+    void (*stop_music)() = nullptr;
+};
+extern SettingsHooks settings_hooks;

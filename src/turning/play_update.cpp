@@ -7,6 +7,7 @@
 #include "turning/play_state.h"
 #include "turning/progress.h"
 #include "turning/random.h"
+#include "turning/scoring.h"
 #include "turning/tools.h"
 #include "turning/wood.h"
 
@@ -16,6 +17,17 @@
 
 PlayState play;
 PlayControls controls;
+vec3 room_smoke_point;
+
+void reset_turning_state() {
+    progress = ProgressState{};
+    wood = WoodState{};
+    tools = ToolState{};
+    play = PlayState{};
+    controls = PlayControls{};
+    score_cache = ScoreCache{};
+    clear_particles();
+}
 
 namespace {
 // The room's walls, for the eye.
@@ -154,7 +166,7 @@ void play_update(float dt) {
 
     // The room puffs smoke about once a second.
     if (random_range(0, 1 / dt) < 1) {
-        const vec3 at = turning_hooks.room_smoke_point;
+        const vec3 at = room_smoke_point;
         spawn_particle(make_smoke(at.x, at.y, at.z));
     }
 

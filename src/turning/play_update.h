@@ -1,6 +1,17 @@
 #pragma once
 
+#include "base/vec3.h"
+
 #include <cstdint>
+
+// The centre of the room's "smoke" outlet, where the room puffs its smoke; handed in when
+// the room model is loaded.
+extern vec3 room_smoke_point;
+
+// Puts every part of the simulation back as a fresh process has it: progress, wood, tools,
+// play, controls, the score cache and the particles. The hooks and the room's smoke point
+// stay as installed.
+void reset_turning_state();
 
 // Resets what a level starts from and mounts its first piece; the tool slots, money,
 // camera angles, look_x, pan_velocity and the walking position carry over.

@@ -2,6 +2,8 @@
 // writes the mixed stream to a file, which the tests then read back.
 
 #include "audio/audio_device.h"
+#include "audio/game_sounds.h"
+#include "audio/load_sound.h"
 #include "audio/mixer.h"
 #include "audio/music.h"
 #include "audio_fixtures.h"
@@ -102,9 +104,15 @@ class AudioDeviceTest : public ::testing::Test {
         setenv("SDL_AUDIODRIVER", "disk", 1);
         setenv("SDL_DISKAUDIOFILE", dir.file("mixed.raw").c_str(), 1);
         music_enabled = true;
+        // What the game wires at start-up: lazy sounds decode from the pack, and the
+        // music setting stops the music.
+        sound_hooks.load_sound = load_sound;
+        settings_hooks.stop_music = stop_music;
     }
     void TearDown() override {
         close_sound();
+        sound_hooks = SoundHooks{};
+        settings_hooks = SettingsHooks{};
         mixer = MixerState{};
         music_state = MusicState{};
         pack = PackState{};

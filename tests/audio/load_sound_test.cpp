@@ -1,7 +1,6 @@
 // Whole-file decoding of sound effects from the pack, checked against the reference
 // decoder on the sound files that Debian ships.
 
-#include "audio/audio_device.h"
 #include "audio/game_sounds.h"
 #include "audio/load_sound.h"
 #include "audio/vorbis_stream.h"
@@ -182,15 +181,14 @@ TEST_F(LoadSoundTest, PackThatEndsEarlyRaisesTheReadError) {
 TEST_F(LoadSoundTest, LazySoundsDecodeOnceThroughLoadSound) {
     write_pack(dir.file("test.dat"), {{"coin.ogg", read_file(theme_dir + "bell.oga")}});
     Pcm reference = oggdec(theme_dir + "bell.oga", dir.file("reference.wav"));
-    // Installing the loader comes with bringing up the audio side, device or not.
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    // The loader the game installs at start-up.
+    sound_hooks.load_sound = load_sound;
     testing::internal::CaptureStdout();
-    init_sound();
     coin_sound = LazySound{"coin.ogg", {}};
     const Sound& first = lazy_sound(coin_sound);
     const Sound& again = lazy_sound(coin_sound);
     std::string out = testing::internal::GetCapturedStdout();
-    close_sound();
+    sound_hooks = SoundHooks{};
 
     EXPECT_EQ(&first, &again);
     EXPECT_TRUE(first.samples == reference.samples);

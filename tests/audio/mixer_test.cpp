@@ -184,9 +184,9 @@ TEST_F(MixerTest, LazySoundsLoadOnceThroughTheLoader) {
     static int loads = 0;
     loads = 0;
     LazySound lazy{"coin.ogg", {}};
-    sound_loader = nullptr;
+    sound_hooks = SoundHooks{};
     EXPECT_TRUE(lazy_sound(lazy).samples.empty()); // nothing to decode with yet
-    sound_loader = [](Sound& sound, const char* name) {
+    sound_hooks.load_sound = [](Sound& sound, const char* name) {
         ++loads;
         EXPECT_STREQ(name, "coin.ogg");
         sound = Sound{{1, 2}, 1};
@@ -194,5 +194,5 @@ TEST_F(MixerTest, LazySoundsLoadOnceThroughTheLoader) {
     EXPECT_EQ(lazy_sound(lazy).samples.size(), 2u);
     EXPECT_EQ(lazy_sound(lazy).samples.size(), 2u);
     EXPECT_EQ(loads, 1);
-    sound_loader = nullptr;
+    sound_hooks = SoundHooks{};
 }

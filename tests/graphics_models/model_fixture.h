@@ -1,6 +1,7 @@
 #pragma once
 
-#include "app/window.h"
+#include "platform/window.h"
+#include "graphics/init_gl.h"
 #include "graphics/lights.h"
 #include "graphics/model.h"
 #include "graphics_fixture.h"
@@ -14,12 +15,7 @@
 // light anywhere, normals normalised, a shininess of 70.
 inline void set_start_up_lighting() {
     keep_gl_libraries_loaded(); // no driver leaks reported at exit
-    const float black[4] = {0, 0, 0, 1};
-    glEnable(GL_LIGHT0);
-    glEnable(GL_NORMALIZE);
-    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, black);
-    glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 70);
-    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, black);
+    set_fixed_gl_state();
     for (int i = 1; i < 8; ++i)
         glDisable(GL_LIGHT0 + GLenum(i));
     light_state = LightState{};

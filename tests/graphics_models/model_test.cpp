@@ -72,12 +72,30 @@ TEST_F(ModelTest, FaceReferencesFillPositionsNormalsAndTextureCoordinates) {
     }
 }
 
-TEST_F(ModelTest, LastLineWithoutLineFeedIsLost) {
+// Files from other modelling tools often end without a line feed, in the model and in its
+// material library alike: the last line counts all the same.
+TEST_F(ModelTest, LastLineWithoutLineFeedIsRead) {
     std::string obj = "mtllib m.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nusemtl wood\nf 1 2 3\nf 3 2 1";
-    load_fixture_model(model, obj, {{"m.mtl", plain_mtl}});
-    EXPECT_EQ(find_group(model, "wood")->triangle_count, 1);
-    load_fixture_model(model, obj + "\n", {{"m.mtl", plain_mtl}});
-    EXPECT_EQ(find_group(model, "wood")->triangle_count, 2);
+    for (const char* ending : {"", "\n", "\r\n"}) {
+        SCOPED_TRACE(testing::PrintToString(ending));
+        load_fixture_model(model, obj + ending, {{"m.mtl", "newmtl wood\nKd 0.5 0.25 1"}});
+        const Group& wood = *find_group(model, "wood");
+        EXPECT_EQ(wood.triangle_count, 2);
+        EXPECT_EQ(std::vector<float>(wood.diffuse, wood.diffuse + 4),
+                  (std::vector<float>{0.5f, 0.25f, 1, 1}));
+    }
+}
+
+TEST_F(ModelTest, PolygonKeepsItsFirstTriangleAndWarnsOnce) {
+    testing::internal::CaptureStderr();
+    load_fixture_model(model,
+                       "mtllib m.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nv 1 1 0\nusemtl wood\n"
+                       "f 1 2 4 3\nf 1 2 3\nf 1 2 4 3 1\n",
+                       {{"m.mtl", plain_mtl}});
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "WARNING: m.obj line 7: face has 4 corners, only its first triangle is kept\n"
+              "WARNING: m.obj line 9: face has 5 corners, only its first triangle is kept\n");
+    EXPECT_EQ(find_group(model, "wood")->triangle_count, 3);
 }
 
 TEST_F(ModelTest, LongFilesAreReadAcrossChunks) {

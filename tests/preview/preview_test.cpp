@@ -1,5 +1,5 @@
-#include "../app/app_test_support.h"
-#include "app/screenshot.h"
+#include "../platform/platform_test_support.h"
+#include "platform/screenshot.h"
 #include "support/pack_file.h"
 
 #include <gmock/gmock.h>

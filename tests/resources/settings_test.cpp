@@ -30,7 +30,7 @@ class SettingsTest : public ::testing::Test {
         fs::create_directories(home);
         ::setenv("HOME", home.c_str(), 1);
         music_enabled = true;
-        stop_music_hook = nullptr;
+        settings_hooks = SettingsHooks{};
     }
 
     void TearDown() override {
@@ -41,7 +41,7 @@ class SettingsTest : public ::testing::Test {
         fs::permissions(home, fs::perms::owner_all);
         fs::remove_all(home);
         music_enabled = true;
-        stop_music_hook = nullptr;
+        settings_hooks = SettingsHooks{};
     }
 
     fs::path file() const { return home / ".trelk.cfg"; }
@@ -230,7 +230,7 @@ void count_stop() {
 
 TEST_F(SettingsTest, SwitchingMusicOffStopsItAtOnceAndOnStartsNothing) {
     music_stops = 0;
-    stop_music_hook = count_stop;
+    settings_hooks.stop_music = count_stop;
     apply_setting(setting_table[0], false);
     EXPECT_FALSE(music_enabled);
     EXPECT_EQ(music_stops, 1);

@@ -341,7 +341,7 @@ TEST_F(PlayUpdateTest, CuttingAtFullSpinHeatsByOnePerSecondNet) {
 }
 
 TEST_F(PlayUpdateTest, TheRoomPuffsSmokeAboutOnceASecond) {
-    turning_hooks.room_smoke_point = {-100, 50, 40};
+    room_smoke_point = {-100, 50, 40};
     int puffs = 0;
     for (int frame = 0; frame < 3000; ++frame) { // one minute
         size_t before = particles.smoke_particles.size();

@@ -20,14 +20,9 @@
 class TurningTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        progress = ProgressState{};
-        wood = WoodState{};
-        tools = ToolState{};
-        play = PlayState{};
-        controls = PlayControls{};
-        score_cache = ScoreCache{};
+        reset_turning_state();
         turning_hooks = TurningHooks{};
-        clear_particles();
+        room_smoke_point = {};
         mixer = MixerState{};
         std::srand(1);
         start_new_game();

@@ -1,16 +1,17 @@
 // The asset preview: draws models and pictures of a resource pack with the game's own
 // loaders and drawing code into PNG files, without a screen. Run with --help for usage.
-#include "app/run_environment.h"
-#include "app/screenshot.h"
-#include "app/window.h"
 #include "base/format.h"
+#include "graphics/init_gl.h"
 #include "graphics/label.h"
 #include "graphics/model.h"
 #include "graphics/png_image.h"
+#include "platform/run_environment.h"
+#include "platform/screenshot.h"
+#include "platform/window.h"
 #include "preview_render.h"
 #include "resources/pack.h"
 
-#include <SDL2/SDL.h>
+#include <SDL.h>
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -143,7 +144,7 @@ void open_canvas(int width, int height) {
     if (screen_width != width || screen_height != height)
         throw std::runtime_error(
             format_string("Unable to get a %d x %d drawing area", width, height));
-    set_game_gl_state();
+    set_fixed_gl_state();
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
@@ -304,7 +305,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "ERROR: %s\n", e.what());
         status = 1;
     }
-    game_window = WindowState{};
-    SDL_Quit();
+    // The window, its context and SDL go after the static objects, whose textures and
+    // buffers are released first.
     return status;
 }

@@ -1,12 +1,12 @@
 #include "preview_render.h"
 
-#include "app/window.h"
 #include "graphics/draw.h"
 #include "graphics/gl_scope.h"
 #include "graphics/label.h"
 #include "graphics/lights.h"
 #include "graphics/texture.h"
 #include "graphics/view.h"
+#include "platform/window.h"
 
 #include <algorithm>
 #include <cmath>
@@ -76,20 +76,6 @@ Bounds model_bounds(const Model& model) {
     }
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     return bounds;
-}
-
-void set_game_gl_state() {
-    const float black[4] = {0, 0, 0, 1};
-    glShadeModel(GL_SMOOTH);
-    glClearDepth(1.0);
-    glDepthFunc(GL_LEQUAL);
-    glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
-    glEnable(GL_LIGHT0);
-    glEnable(GL_NORMALIZE);
-    glEnable(GL_CULL_FACE);
-    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, black);
-    glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 70);
-    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, black);
 }
 
 void draw_model_tile(const Model& model, const ViewAngles& angles, const Tile& tile) {

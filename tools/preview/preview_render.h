@@ -25,9 +25,6 @@ struct Tile {
     int x, y, width, height;
 };
 
-// The GL state the game sets once at start-up for its 3-D drawing.
-void set_game_gl_state();
-
 // The model framed to its bounds in the tile, lit by a key light beside the camera and by
 // its own glowing groups, on a plain ground.
 void draw_model_tile(const Model& model, const ViewAngles& angles, const Tile& tile);

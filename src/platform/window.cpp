@@ -1,10 +1,10 @@
-#include "app/window.h"
+#include "platform/window.h"
 
-#include "app/input_script.h"
+#include "platform/input_script.h"
 #include "resources/settings.h"
 
 #include <GL/gl.h>
-#include <SDL2/SDL.h>
+#include <SDL.h>
 #include <cstdlib>
 #include <dlfcn.h>
 #include <link.h>
@@ -16,7 +16,19 @@ int32_t screen_width = 1024;
 int32_t screen_height = 768;
 bool fullscreen = true;
 
-WindowState game_window;
+// How the process goes down, whether through quit_game or by returning from main after an
+// error: the static objects of every screen and every global model release their textures
+// and buffers first, while the context still exists; then the context and the window go,
+// and SDL shuts down last. Both objects below are made before any other static object of
+// the game (the lowest initialisation priority), so they are destroyed after all of them,
+// SDL's shutdown after the window.
+namespace {
+struct SdlShutdownAtExit {
+    ~SdlShutdownAtExit() { SDL_Quit(); }
+};
+__attribute__((init_priority(101))) SdlShutdownAtExit sdl_shutdown_at_exit;
+} // namespace
+__attribute__((init_priority(101))) WindowState game_window;
 
 WindowState::WindowState(WindowState&& other) noexcept
     : window(std::exchange(other.window, nullptr)), context(std::exchange(other.context, nullptr)) {
@@ -111,7 +123,5 @@ void present_frame() {
 
 void quit_game() {
     save_settings();
-    game_window = WindowState{};
-    SDL_Quit();
     std::exit(0);
 }

@@ -1,37 +1,16 @@
-#include "app_test_support.h"
-
-#include <sys/wait.h>
-#include <unistd.h>
+#include "platform_test_support.h"
+#include "support/child_process.h"
 
 namespace {
-
-struct ChildResult {
-    int exit_status = -1;
-    std::string out, err;
-};
 
 // Runs the script runner as its own process with HOME and the script set.
 ChildResult run_script_runner(const TempDir& dir, const std::string& script) {
     write_file(dir.file("script.txt"), script);
-    ChildResult result;
-    pid_t pid = fork();
-    if (pid == 0) {
-        FILE* out = std::freopen(dir.file("out.txt").c_str(), "w", stdout);
-        FILE* err = std::freopen(dir.file("err.txt").c_str(), "w", stderr);
-        if (!out || !err)
-            _exit(120);
-        setenv("HOME", dir.path().c_str(), 1);
-        setenv("KARVELON_SCRIPT", dir.file("script.txt").c_str(), 1);
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        execl(SCRIPT_RUNNER, SCRIPT_RUNNER, static_cast<char*>(nullptr));
-        _exit(121);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    result.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
-    result.out = read_file(dir.file("out.txt"));
-    result.err = read_file(dir.file("err.txt"));
-    return result;
+    return run_child(SCRIPT_RUNNER, {},
+                     {{"HOME", dir.path()},
+                      {"KARVELON_SCRIPT", dir.file("script.txt")},
+                      {"SDL_VIDEODRIVER", "offscreen"}},
+                     dir.path());
 }
 
 TEST(ScriptedRun, ScreenshotShowsWhatWasDrawnAndClosingSavesTheSettings) {

@@ -1,4 +1,4 @@
-#include "app/run_environment.h"
+#include "platform/run_environment.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "app/screenshot.h"
+#include "platform/screenshot.h"
 
-#include "app/window.h"
+#include "platform/window.h"
 
 #include <GL/gl.h>
 #include <cerrno>

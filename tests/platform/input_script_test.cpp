@@ -1,5 +1,5 @@
-#include "app/event_pump.h"
-#include "app_test_support.h"
+#include "platform/event_pump.h"
+#include "platform_test_support.h"
 
 #include <GL/gl.h>
 #include <cstring>

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "app/frame_clock.h"
-#include "app/input_script.h"
-#include "app/window.h"
+#include "platform/frame_clock.h"
+#include "platform/input_script.h"
+#include "platform/window.h"
 #include "support/files.h"
 #include "support/temp_dir.h"
 
-#include <SDL2/SDL.h>
+#include <SDL.h>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>

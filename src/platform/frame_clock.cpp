@@ -1,8 +1,8 @@
-#include "app/frame_clock.h"
+#include "platform/frame_clock.h"
 
-#include "app/run_environment.h"
+#include "platform/run_environment.h"
 
-#include <SDL2/SDL.h>
+#include <SDL.h>
 
 FrameClockState frame_clock_state;
 

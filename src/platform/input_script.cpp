@@ -1,10 +1,10 @@
-#include "app/input_script.h"
+#include "platform/input_script.h"
 
-#include "app/screenshot.h"
-#include "app/window.h"
 #include "base/format.h"
+#include "platform/screenshot.h"
+#include "platform/window.h"
 
-#include <SDL2/SDL.h>
+#include <SDL.h>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>

@@ -50,5 +50,7 @@ void begin_2d();
 // Shows the frame just drawn, then pauses 5 ms.
 void present_frame();
 
-// Ends the program in order: saves the settings, shuts SDL down, exits with status 0.
+// Ends the program: saves the settings and exits with status 0. Static objects release
+// their GL objects while the context still exists; the context, the window and SDL go
+// after them.
 [[noreturn]] void quit_game();

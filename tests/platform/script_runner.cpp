@@ -1,12 +1,12 @@
 // A small screen loop that the tests run as a process of its own, the way the game runs:
 // it draws a red square under the pointer on a dark blue ground, with music switched off
 // so that a saved settings file shows, until its input script closes the window.
-#include "app/event_pump.h"
-#include "app/window.h"
+#include "platform/event_pump.h"
+#include "platform/window.h"
 #include "resources/settings.h"
 
 #include <GL/gl.h>
-#include <SDL2/SDL.h>
+#include <SDL.h>
 #include <cstdio>
 #include <exception>
 

@@ -1,8 +1,8 @@
-#include "app/event_pump.h"
+#include "platform/event_pump.h"
 
-#include "app/window.h"
+#include "platform/window.h"
 
-#include <SDL2/SDL.h>
+#include <SDL.h>
 
 bool poll_event(SDL_Event& event) {
     while (SDL_PollEvent(&event)) {

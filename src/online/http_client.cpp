@@ -80,7 +80,8 @@ bool wait_for(int fd, short events, Clock::time_point deadline) {
     }
 }
 
-Socket connect_to(const HostPort& host, Clock::time_point deadline) {
+// The first IPv4 address of the host, with the port filled in.
+sockaddr_in resolve(const HostPort& host) {
     // Only a host name can reach the lookup and the Host line: a name with other
     // characters is refused here, without asking a name server.
     if (!is_host_name(host.host))
@@ -92,24 +93,27 @@ Socket connect_to(const HostPort& host, Clock::time_point deadline) {
     if (::getaddrinfo(host.host.c_str(), nullptr, &hints, &found) != 0 || !found)
         fail("Can not to resolve host " + host.host);
     std::unique_ptr<addrinfo, AddrInfoFree> addresses(found);
-
-    Socket socket(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
-    if (!socket.valid())
-        fail("Can not to create socket");
     sockaddr_in address{};
     std::memcpy(&address, addresses->ai_addr, sizeof address);
     address.sin_port = htons(host.port);
+    return address;
+}
+
+Socket connect_to(const sockaddr_in& address, const std::string& host, Clock::time_point deadline) {
+    Socket socket(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+    if (!socket.valid())
+        fail("Can not to create socket");
 
     // The socket stays non-blocking: every step below waits with the one deadline.
     if (::connect(socket.fd(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
         if (errno != EINPROGRESS && errno != EINTR)
-            fail("Can not to connect to " + host.host);
+            fail("Can not to connect to " + host);
         if (!wait_for(socket.fd(), POLLOUT, deadline))
-            fail("Can not to connect to " + host.host);
+            fail("Can not to connect to " + host);
         int error = 0;
         socklen_t length = sizeof error;
         if (::getsockopt(socket.fd(), SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error != 0)
-            fail("Can not to connect to " + host.host);
+            fail("Can not to connect to " + host);
     }
     return socket;
 }
@@ -260,8 +264,9 @@ std::string build_request(const HostPort& host, std::string_view path, std::stri
 
 std::string http_request(const HostPort& host, std::string_view path, std::string_view body,
                          std::chrono::milliseconds deadline) {
+    const sockaddr_in address = resolve(host);
     const Clock::time_point until = Clock::now() + deadline;
-    Socket socket = connect_to(host, until);
+    Socket socket = connect_to(address, host.host, until);
 
     std::string request = build_request(host, path, body);
     print("request: ", request);

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-// How long one request may take from the start of the connection to the last byte of the
-// reply: connecting, sending and receiving share it.
+// How long one request may take once its host is looked up, from the start of the
+// connection to the last byte of the reply: connecting, sending and receiving share it.
 constexpr std::chrono::milliseconds http_default_deadline{10000};
 
 // The largest reply the game takes: a header block of 16 KiB and a body of 1 MiB.

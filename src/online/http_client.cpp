@@ -1,5 +1,7 @@
 #include "online/http_client.h"
 
+#include "base/version.h"
+
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
@@ -16,8 +18,6 @@
 #include <unistd.h>
 
 namespace {
-// The version the game names in its User-Agent header.
-constexpr const char* client_version = "2011-12-16";
 
 using Clock = std::chrono::steady_clock;
 
@@ -249,7 +249,7 @@ std::string build_request(const HostPort& host, std::string_view path, std::stri
     if (host.port != 80)
         request += ":" + std::to_string(host.port);
     request += "\r\nUser-Agent: Linux (";
-    request += client_version;
+    request += game_version;
     request += ")\r\nConnection: close\r\n";
     if (!body.empty()) {
         request += "Content-type: application/x-www-form-urlencoded\r\nContent-Length: ";

@@ -1,0 +1,123 @@
+#include "sqlite_store.h"
+
+#include <ctime>
+#include <filesystem>
+#include <mutex>
+#include <sqlite3.h>
+#include <system_error>
+
+namespace {
+struct CloseDatabase {
+    void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+};
+struct FinalizeStatement {
+    void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+};
+using Database = std::unique_ptr<sqlite3, CloseDatabase>;
+using Statement = std::unique_ptr<sqlite3_stmt, FinalizeStatement>;
+
+constexpr const char* schema =
+    "CREATE TABLE IF NOT EXISTS scores ("
+    " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+    " score INTEGER NOT NULL CHECK (score >= 0),"
+    " name BLOB NOT NULL,"
+    " submitted_at INTEGER NOT NULL);"
+    "CREATE INDEX IF NOT EXISTS scores_by_rank ON scores (score DESC, id);";
+
+class SqliteStore final : public ScoreStore {
+  public:
+    explicit SqliteStore(const std::string& path) : path_(path) {
+        std::error_code ignored;
+        std::filesystem::path folder = std::filesystem::path(path).parent_path();
+        if (!folder.empty())
+            std::filesystem::create_directories(folder, ignored);
+
+        sqlite3* db = nullptr;
+        int result = sqlite3_open_v2(
+            path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+            nullptr);
+        db_.reset(db);
+        if (result != SQLITE_OK)
+            fail("cannot open");
+        sqlite3_busy_timeout(db, 5000);
+        // Write-ahead logging lets a commit cost one sync; FULL syncs the log on every
+        // commit, so a stored score survives a power cut as well as a crash.
+        if (journal_mode() != "wal")
+            throw StoreError("cannot switch " + path_ + " to write-ahead logging");
+        execute("PRAGMA synchronous = FULL");
+        execute(schema);
+        insert_ = prepare("INSERT INTO scores (score, name, submitted_at) VALUES (?1, ?2, ?3)");
+        best_ = prepare("SELECT score, name FROM scores ORDER BY score DESC, id LIMIT ?1");
+    }
+
+    void add_score(int32_t score, const std::string& name) override {
+        std::lock_guard lock(mutex_);
+        sqlite3_stmt* insert = insert_.get();
+        sqlite3_reset(insert);
+        sqlite3_bind_int(insert, 1, score);
+        sqlite3_bind_blob(insert, 2, name.data(), int(name.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int64(insert, 3, sqlite3_int64(std::time(nullptr)));
+        // Outside a transaction the insert commits by itself: done means on disk.
+        int result = sqlite3_step(insert);
+        sqlite3_reset(insert);
+        if (result != SQLITE_DONE)
+            fail("cannot store a score in");
+    }
+
+    std::vector<HighscoreEntry> best_scores(int count) override {
+        std::lock_guard lock(mutex_);
+        sqlite3_stmt* best = best_.get();
+        sqlite3_reset(best);
+        sqlite3_bind_int(best, 1, count);
+        std::vector<HighscoreEntry> entries;
+        int result;
+        while ((result = sqlite3_step(best)) == SQLITE_ROW) {
+            auto bytes = static_cast<const char*>(sqlite3_column_blob(best, 1));
+            int size = sqlite3_column_bytes(best, 1);
+            entries.push_back({int32_t(sqlite3_column_int(best, 0)),
+                               bytes ? std::string(bytes, size_t(size)) : std::string()});
+        }
+        sqlite3_reset(best);
+        if (result != SQLITE_DONE)
+            fail("cannot read the scores from");
+        return entries;
+    }
+
+    bool shared() const override { return false; }
+    std::string description() const override { return "SQLite database " + path_; }
+
+  private:
+    [[noreturn]] void fail(const std::string& what) const {
+        throw StoreError(what + " " + path_ + ": " + sqlite3_errmsg(db_.get()));
+    }
+
+    void execute(const char* sql) {
+        if (sqlite3_exec(db_.get(), sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+            fail("cannot set up");
+    }
+
+    Statement prepare(const char* sql) {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db_.get(), sql, -1, &statement, nullptr) != SQLITE_OK)
+            fail("cannot prepare a statement for");
+        return Statement(statement);
+    }
+
+    std::string journal_mode() {
+        Statement statement = prepare("PRAGMA journal_mode = WAL");
+        if (sqlite3_step(statement.get()) != SQLITE_ROW)
+            fail("cannot open");
+        auto mode = reinterpret_cast<const char*>(sqlite3_column_text(statement.get(), 0));
+        return mode ? mode : "";
+    }
+
+    std::string path_;
+    Database db_;
+    Statement insert_, best_;
+    std::mutex mutex_;
+};
+} // namespace
+
+std::unique_ptr<ScoreStore> open_sqlite_store(const std::string& path) {
+    return std::make_unique<SqliteStore>(path);
+}

@@ -96,6 +96,9 @@ void ScoreService::install(httplib::Server& server) {
     server.set_payload_max_length(settings_.max_body);
     // The game opens one connection per request; a kept-alive connection holds a worker.
     server.set_keep_alive_timeout(2);
+    // A reply goes out in several writes: without this, the last one may wait for the
+    // client's delayed acknowledgement.
+    server.set_tcp_nodelay(true);
 
     auto client_address = [this](const httplib::Request& req) {
         if (settings_.forwarded_for && is_loopback(req.remote_addr) &&

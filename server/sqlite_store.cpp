@@ -1,10 +1,12 @@
 #include "sqlite_store.h"
 
+#include <condition_variable>
 #include <ctime>
 #include <filesystem>
 #include <mutex>
 #include <sqlite3.h>
 #include <system_error>
+#include <vector>
 
 namespace {
 struct CloseDatabase {
@@ -50,18 +52,33 @@ class SqliteStore final : public ScoreStore {
         best_ = prepare("SELECT score, name FROM scores ORDER BY score DESC, id LIMIT ?1");
     }
 
+    // Scores that arrive while a commit is under way wait for it and then go to disk
+    // together in the next transaction: one sync for many players, and each of them is
+    // answered only once its own transaction has committed.
     void add_score(int32_t score, const std::string& name) override {
-        std::lock_guard lock(mutex_);
-        sqlite3_stmt* insert = insert_.get();
-        sqlite3_reset(insert);
-        sqlite3_bind_int(insert, 1, score);
-        sqlite3_bind_blob(insert, 2, name.data(), int(name.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_int64(insert, 3, sqlite3_int64(std::time(nullptr)));
-        // Outside a transaction the insert commits by itself: done means on disk.
-        int result = sqlite3_step(insert);
-        sqlite3_reset(insert);
-        if (result != SQLITE_DONE)
-            fail("cannot store a score in");
+        Pending mine{score, &name, false, {}};
+        std::unique_lock lock(queue_mutex_);
+        queue_.push_back(&mine);
+        while (!mine.done) {
+            if (writing_) {
+                written_.wait(lock);
+                continue;
+            }
+            writing_ = true;
+            std::vector<Pending*> batch;
+            batch.swap(queue_);
+            lock.unlock();
+            std::string error = write_batch(batch);
+            lock.lock();
+            for (Pending* pending : batch) {
+                pending->error = error;
+                pending->done = true;
+            }
+            writing_ = false;
+            written_.notify_all();
+        }
+        if (!mine.error.empty())
+            throw StoreError(mine.error);
     }
 
     std::vector<HighscoreEntry> best_scores(int count) override {
@@ -87,6 +104,43 @@ class SqliteStore final : public ScoreStore {
     std::string description() const override { return "SQLite database " + path_; }
 
   private:
+    struct Pending {
+        int32_t score;
+        const std::string* name;
+        bool done = false;
+        std::string error; // why the batch failed; empty once committed
+    };
+
+    // One transaction for the whole batch; the reason it failed, or "" once committed.
+    std::string write_batch(const std::vector<Pending*>& batch) {
+        std::lock_guard lock(mutex_);
+        sqlite3* db = db_.get();
+        std::string error;
+        if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+            return "cannot store a score in " + path_ + ": " + sqlite3_errmsg(db);
+        sqlite3_stmt* insert = insert_.get();
+        sqlite3_int64 now = sqlite3_int64(std::time(nullptr));
+        for (const Pending* pending : batch) {
+            sqlite3_reset(insert);
+            sqlite3_bind_int(insert, 1, pending->score);
+            sqlite3_bind_blob(insert, 2, pending->name->data(), int(pending->name->size()),
+                              SQLITE_TRANSIENT);
+            sqlite3_bind_int64(insert, 3, now);
+            int result = sqlite3_step(insert);
+            sqlite3_reset(insert);
+            if (result != SQLITE_DONE) {
+                error = "cannot store a score in " + path_ + ": " + sqlite3_errmsg(db);
+                break;
+            }
+        }
+        // With synchronous FULL, a successful COMMIT has synced the log to disk.
+        if (error.empty() && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+            error = "cannot commit scores to " + path_ + ": " + sqlite3_errmsg(db);
+        if (!error.empty() && !sqlite3_get_autocommit(db))
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        return error;
+    }
+
     [[noreturn]] void fail(const std::string& what) const {
         throw StoreError(what + " " + path_ + ": " + sqlite3_errmsg(db_.get()));
     }
@@ -114,7 +168,12 @@ class SqliteStore final : public ScoreStore {
     std::string path_;
     Database db_;
     Statement insert_, best_;
-    std::mutex mutex_;
+    std::mutex mutex_; // the connection and its statements
+
+    std::mutex queue_mutex_; // guards what follows
+    std::condition_variable written_;
+    std::vector<Pending*> queue_;
+    bool writing_ = false;
 };
 } // namespace
 

@@ -97,12 +97,11 @@ HttpReply parse_reply(const std::string& bytes) {
     return reply;
 }
 
-std::string postgres_prefix() {
-    std::string state = file_text(KARVELON_TEST_POSTGRES_STATE);
+std::string postgres_prefix(const std::string& state_file) {
+    std::string state = file_text(state_file);
     if (state.empty())
-        throw std::runtime_error(
-            "no PostgreSQL server for the tests: " + std::string(KARVELON_TEST_POSTGRES_STATE) +
-            " is missing (scripts/postgres-test-server.sh start writes it)");
+        throw std::runtime_error("no PostgreSQL server for the tests: " + state_file +
+                                 " is missing (scripts/postgres-test-server.sh start writes it)");
     return state.substr(0, state.find('\n'));
 }
 
@@ -310,11 +309,17 @@ bool testing_postgres() {
 }
 
 std::string test_database(const TempDir& dir) {
-    if (!testing_postgres())
-        return dir.file("scores.sqlite");
+#ifdef KARVELON_TEST_POSTGRES_STATE
+    if (testing_postgres())
+        return fresh_postgres_database(KARVELON_TEST_POSTGRES_STATE);
+#endif
+    return dir.file("scores.sqlite");
+}
+
+std::string fresh_postgres_database(const std::string& state_file) {
     // A database of its own for every test; the name is made of numbers only.
     static std::atomic<int> count{0};
-    std::string prefix = postgres_prefix();
+    std::string prefix = postgres_prefix(state_file);
     std::string name = "scores_" + std::to_string(getpid()) + "_" + std::to_string(++count);
     PgConnection db(prefix + "postgres");
     PGresult* result = PQexec(db.connection, ("CREATE DATABASE " + name).c_str());

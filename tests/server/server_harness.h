@@ -80,6 +80,9 @@ struct StoredRow {
 // Where a test's scores go: a SQLite file in `dir`, or a fresh PostgreSQL database on the
 // tests' server when the test program is built for PostgreSQL.
 std::string test_database(const TempDir& dir);
+// A fresh database on the PostgreSQL server whose state file (written by
+// scripts/postgres-test-server.sh) is `state_file`. Throws when there is none.
+std::string fresh_postgres_database(const std::string& state_file);
 // Every row of the scores table, in the order of submission.
 std::vector<StoredRow> stored_rows(const std::string& database);
 // True in the test program built for PostgreSQL.

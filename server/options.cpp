@@ -125,7 +125,7 @@ std::string usage_text() {
            "  --list-max-age SECS  longest time a cached list is served; the cache is always\n"
            "                       refreshed after this server stores a score (default: for\n"
            "                       ever with SQLite, 1 with PostgreSQL, where other servers\n"
-           "                       write too)\n"
+           "                       write too; 0 reads the database for every request)\n"
            "  --forwarded-for      behind a reverse proxy on this machine: take the client's\n"
            "                       address from the last X-Forwarded-For entry\n"
            "  --help               this text\n"

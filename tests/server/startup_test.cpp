@@ -11,7 +11,7 @@
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-TEST(ServerStart, RefusesToRunWithoutAUsableKey) {
+TEST(ServerStart, RefusesToStartWithoutAUsableKeyOrWithABadOption) {
     TempDir dir;
     write_file(dir.file("short.key"), "123456789\n");
     write_file(dir.file("empty.key"), "");
@@ -38,10 +38,9 @@ TEST(ServerStart, RefusesToRunWithoutAUsableKey) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        std::vector<std::string> args = c.args;
-        args.insert(args.end(), {"--database", dir.file("scores.sqlite")});
-        if (std::string(c.what) == "option without value")
-            args = c.args;
+        // The database first, so that an option missing its value is the last argument.
+        std::vector<std::string> args{"--database", dir.file("scores.sqlite")};
+        args.insert(args.end(), c.args.begin(), c.args.end());
         FailedStart run = run_server(dir, args, c.environment);
         EXPECT_EQ(run.status, 1);
         EXPECT_THAT(run.errors, HasSubstr("ERROR: "));

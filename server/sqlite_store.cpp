@@ -34,22 +34,20 @@ class SqliteStore final : public ScoreStore {
         if (!folder.empty())
             std::filesystem::create_directories(folder, ignored);
 
-        sqlite3* db = nullptr;
-        int result = sqlite3_open_v2(
-            path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-            nullptr);
-        db_.reset(db);
-        if (result != SQLITE_OK)
-            fail("cannot open");
-        sqlite3_busy_timeout(db, 5000);
+        db_ = open(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
         // Write-ahead logging lets a commit cost one sync; FULL syncs the log on every
         // commit, so a stored score survives a power cut as well as a crash.
         if (journal_mode() != "wal")
             throw StoreError("cannot switch " + path_ + " to write-ahead logging");
         execute("PRAGMA synchronous = FULL");
         execute(schema);
-        insert_ = prepare("INSERT INTO scores (score, name, submitted_at) VALUES (?1, ?2, ?3)");
-        best_ = prepare("SELECT score, name FROM scores ORDER BY score DESC, id LIMIT ?1");
+        insert_ = prepare(db_.get(),
+                          "INSERT INTO scores (score, name, submitted_at) VALUES (?1, ?2, ?3)");
+        // The list is read on a connection of its own: in write-ahead-log mode it sees
+        // every finished commit without waiting for the one under way.
+        reader_ = open(SQLITE_OPEN_READONLY);
+        best_ = prepare(reader_.get(),
+                        "SELECT score, name FROM scores ORDER BY score DESC, id LIMIT ?1");
     }
 
     // Scores that arrive while a commit is under way wait for it and then go to disk
@@ -82,7 +80,7 @@ class SqliteStore final : public ScoreStore {
     }
 
     std::vector<HighscoreEntry> best_scores(int count) override {
-        std::lock_guard lock(mutex_);
+        std::lock_guard lock(reader_mutex_);
         sqlite3_stmt* best = best_.get();
         sqlite3_reset(best);
         sqlite3_bind_int(best, 1, count);
@@ -96,7 +94,7 @@ class SqliteStore final : public ScoreStore {
         }
         sqlite3_reset(best);
         if (result != SQLITE_DONE)
-            fail("cannot read the scores from");
+            fail(reader_.get(), "cannot read the scores from");
         return entries;
     }
 
@@ -141,34 +139,47 @@ class SqliteStore final : public ScoreStore {
         return error;
     }
 
-    [[noreturn]] void fail(const std::string& what) const {
-        throw StoreError(what + " " + path_ + ": " + sqlite3_errmsg(db_.get()));
+    [[noreturn]] void fail(sqlite3* db, const std::string& what) const {
+        throw StoreError(what + " " + path_ + ": " + (db ? sqlite3_errmsg(db) : "out of memory"));
+    }
+
+    Database open(int flags) {
+        sqlite3* db = nullptr;
+        int result = sqlite3_open_v2(path_.c_str(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+        Database owner(db);
+        if (result != SQLITE_OK)
+            fail(db, "cannot open");
+        sqlite3_busy_timeout(db, 5000);
+        return owner;
     }
 
     void execute(const char* sql) {
         if (sqlite3_exec(db_.get(), sql, nullptr, nullptr, nullptr) != SQLITE_OK)
-            fail("cannot set up");
+            fail(db_.get(), "cannot set up");
     }
 
-    Statement prepare(const char* sql) {
+    Statement prepare(sqlite3* db, const char* sql) {
         sqlite3_stmt* statement = nullptr;
-        if (sqlite3_prepare_v2(db_.get(), sql, -1, &statement, nullptr) != SQLITE_OK)
-            fail("cannot prepare a statement for");
+        if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK)
+            fail(db, "cannot prepare a statement for");
         return Statement(statement);
     }
 
     std::string journal_mode() {
-        Statement statement = prepare("PRAGMA journal_mode = WAL");
+        Statement statement = prepare(db_.get(), "PRAGMA journal_mode = WAL");
         if (sqlite3_step(statement.get()) != SQLITE_ROW)
-            fail("cannot open");
+            fail(db_.get(), "cannot open");
         auto mode = reinterpret_cast<const char*>(sqlite3_column_text(statement.get(), 0));
         return mode ? mode : "";
     }
 
     std::string path_;
-    Database db_;
-    Statement insert_, best_;
-    std::mutex mutex_; // the connection and its statements
+    Database db_; // the writing connection
+    Statement insert_;
+    std::mutex mutex_; // db_ and insert_
+    Database reader_;
+    Statement best_;
+    std::mutex reader_mutex_; // reader_ and best_
 
     std::mutex queue_mutex_; // guards what follows
     std::condition_variable written_;

@@ -2,6 +2,8 @@
 # Installs what the project needs, builds it and runs every test: once in a
 # normal build with warnings as errors, once built with AddressSanitizer and
 # UndefinedBehaviorSanitizer, and the audio tests once more under ThreadSanitizer.
+# The high-score server's tests start a PostgreSQL server of their own (a CTest fixture
+# running scripts/postgres-test-server.sh) and stop it again.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"

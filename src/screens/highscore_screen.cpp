@@ -6,7 +6,6 @@
 #include "graphics/texture.h"
 #include "online/highscore_config.h"
 #include "online/http_client.h"
-#include "platform/event_pump.h"
 #include "platform/run_environment.h"
 #include "platform/window.h"
 #include "screens/name_entry.h"
@@ -80,13 +79,14 @@ void submit_score() {
 
 // The back button: 138 x 74 pixels at the bottom left, its edges not counted.
 bool on_back_button(int x, int y) {
-    return x > 0 && x < 138 && y > screen_height - 74 && y < screen_height;
+    return inside_rect(x, y, 0, screen_height - 74, 138, 74);
 }
 
 void handle_event(const SDL_Event& event) {
     HighscoreScreenState& screen = state();
-    if (event.type == SDL_MOUSEBUTTONDOWN && event.button.button == SDL_BUTTON_LEFT) {
-        if (on_back_button(event.button.x, event.button.y)) {
+    int x = 0, y = 0;
+    if (left_click(event, x, y)) {
+        if (on_back_button(x, y)) {
             if (screen.entering_name)
                 end_name_entry();
             screen_done = true;
@@ -100,7 +100,7 @@ void handle_event(const SDL_Event& event) {
         }
         return;
     }
-    if (event.type != SDL_KEYDOWN || is_key_repeat(event))
+    if (event.type != SDL_KEYDOWN)
         return;
     const SDL_Keycode key = event.key.keysym.sym;
     if (!screen.entering_name) {
@@ -173,23 +173,23 @@ void draw_highscore_screen() {
     const int w = screen_width, h = screen_height;
     EnabledCaps caps;
     caps.enable(GL_TEXTURE_2D);
-    auto at = [](int x, int y, auto draw) {
+    if (progress.money > 0) {
         MatrixScope scope;
-        glTranslatef(float(x), float(y), 0);
-        draw();
-    };
-    if (progress.money > 0)
-        at(w - 130, 10, [] { draw_number(progress.money, 6); });
-    at(10, h - 74, [&] { draw_sprite(screen.back_sprite); });
-    at(10, h / 2 - 50, [] { draw_label(screen_text); });
-    if (screen.entering_name) {
-        at(10, h / 2, [&] { draw_sprite(screen.entername_sprite); });
-        at(10, h / 2 + 70, [&] { draw_label(screen.name_label); });
+        glTranslatef(float(w - 130), 10, 0);
+        draw_number(progress.money, 6);
     }
-    at(10, 10, [&] { draw_sprite(screen.highscores_sprite); });
+    draw_sprite_at(screen.back_sprite, 10, h - 74);
+    draw_label_at(screen_text, 10, h / 2 - 50);
+    if (screen.entering_name) {
+        draw_sprite_at(screen.entername_sprite, 10, h / 2);
+        draw_label_at(screen.name_label, 10, h / 2 + 70);
+    }
+    draw_sprite_at(screen.highscores_sprite, 10, 10);
     for (int k = 0; k < highscore_list_size; ++k) {
-        at(w / 2, h / 2 + 42 * k, [&] { draw_number(screen.scores[k], 6); });
-        at(w / 2 + 130, h / 2 + 42 * k + 10, [&] { draw_label(screen.labels[k]); });
+        MatrixScope scope;
+        glTranslatef(float(w / 2), float(h / 2 + 42 * k), 0);
+        draw_number(screen.scores[k], 6);
+        draw_label_at(screen.labels[k], 130, 10);
     }
 }
 
@@ -205,7 +205,7 @@ void highscore_screen() {
 
     while (!screen_done) {
         SDL_Event event;
-        while (poll_event(event))
+        while (poll_screen_event(event))
             handle_event(event);
         draw_highscore_screen();
         present_frame();

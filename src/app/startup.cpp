@@ -13,6 +13,7 @@
 #include "resources/pack.h"
 #include "resources/settings.h"
 #include "scene/shared_models.h"
+#include "screens/highscore_screen.h"
 
 #include <SDL.h>
 #include <cstdio>
@@ -55,6 +56,8 @@ void start_up(int argc, char** argv) {
     load_pack_index(data_file("Karvelon.dat"));
     load_settings();
     seed_random();
+    // A high-score server named wrongly stops the game now, not at the end of a game.
+    highscore_server();
     start_sdl();
 
     // The window asks the platform for a compatibility GL context, which offers every

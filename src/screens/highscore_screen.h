@@ -1,5 +1,20 @@
 #pragma once
 
-// The high-score list and the submission of the game just ended (money is its score);
-// returns when the player goes back.
+#include "online/highscore_protocol.h"
+
+// The online high-score list: fetched from the server and shown over the turning lathe;
+// when the money of the game just played beats the fifth entry, the player types a name
+// and the score is sent, signed. Returns when the player leaves with Escape or the back
+// button. Reached from the main menu and at the end of a game.
 void highscore_screen();
+
+// Refreshes the five entries from the server. A failure shows its message in screen_text
+// and leaves the entries that were read (and "?" with 0 for the rest).
+void fetch_highscores();
+
+// Draws one frame of the screen.
+void draw_highscore_screen();
+
+// The server to talk to: KARVELON_HIGHSCORE_SERVER when set, else the one the build names.
+// Raises an error naming the variable when its value is no host[:port].
+HostPort highscore_server();

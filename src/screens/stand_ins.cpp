@@ -1,6 +1,5 @@
 // Screens that are still to come, standing in for the real ones with the same behaviour
 // at their edges: each returns at once. Replacing one is deleting its lines here.
-#include "screens/highscore_screen.h"
 #include "screens/mission_screen.h"
 #include "screens/results_screen.h"
 #include "screens/settings_screen.h"
@@ -19,5 +18,3 @@ bool results_screen() {
 void shop_screen() {}
 
 void settings_screen() {}
-
-void highscore_screen() {}

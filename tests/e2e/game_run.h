@@ -16,6 +16,9 @@ struct GameRun {
     std::string data = KARVELON_BUILT_DATA; // the folder of the pack and the font
     std::string frame_step = "0.05";
     std::vector<std::string> args = {"-window"};
+    // The high-score server of the run: a loopback port where nothing listens unless the
+    // test starts a server of its own, so that no run ever talks to another machine.
+    std::string highscore_server = "127.0.0.1:1";
 
     // Runs the game with this script; a run that does not end within two minutes fails.
     ChildResult run(const std::string& script);

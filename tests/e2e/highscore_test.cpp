@@ -1,0 +1,154 @@
+#include "game_run.h"
+#include "online/highscore_protocol.h"
+#include "reply_server.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// From the menu: a game started, the cheat's 5000 in money, the level left with Escape,
+// and the menu's high-score button pressed at frame 40.
+const std::string money_then_high_scores = "2 down left 866 548\n"
+                                           "5 down left 864 738\n"
+                                           "10 key V\n11 key O\n12 key K\n13 key Z\n14 key U\n"
+                                           "15 key F2\n"
+                                           "20 key Escape\n"
+                                           "40 down left 866 628\n";
+
+const std::string five_entries = "9000 Tove\n8000 Eero\n7000 Aino\n6000 Iida\n1000 Onni\n";
+
+std::vector<std::string> request_lines(const std::string& out) {
+    return lines_starting(out, "request: ");
+}
+
+// Pixels of the rectangle that are nearly white (text).
+int text_pixels(const Picture& picture, int x, int y, int width, int height) {
+    return white_pixels(picture, x, y, width, height);
+}
+
+// The list is fetched on entry; 5000 beats the fifth entry, so the name entry opens; the
+// typed name (q is a letter here, the euro sign has no Latin-1 byte and is left out) is
+// sent, signed with the game's key, and the list is fetched again.
+TEST(HighScores, QualifyingScoreIsTypedAndSentThenTheListComesAgain) {
+    ReplyServer server({ok_reply(five_entries), ok_reply("stored"),
+                        ok_reply("9000 Tove\n8000 Eero\n7000 Aino\n6000 Iida\n5000 Ann q\n")});
+    GameRun game;
+    game.highscore_server = server.address();
+    ChildResult run = game.run(money_then_high_scores + "42 screenshot " + game.file("entry.png") +
+                               "\n"
+                               "43 text Ann q\xE2\x82\xAC\n"
+                               "44 key Backspace\n45 text q\n"
+                               "46 key Return\n"
+                               "48 screenshot " +
+                               game.file("after.png") +
+                               "\n"
+                               "49 key Escape\n"
+                               "51 key Escape\n");
+    ASSERT_EQ(run.exit_status, 0) << run.err;
+
+    const std::vector<std::string> requests = server.requests();
+    ASSERT_EQ(requests.size(), 3u) << run.out;
+    EXPECT_EQ(requests[0].rfind("GET /Karvelon/highscores.txt HTTP/1.1\r\n", 0), 0u);
+    EXPECT_EQ(requests[1].rfind("POST /Karvelon/submit.php HTTP/1.1\r\n", 0), 0u);
+    EXPECT_EQ(requests[2].rfind("GET /Karvelon/highscores.txt HTTP/1.1\r\n", 0), 0u);
+    const std::string body = requests[1].substr(requests[1].find("\r\n\r\n") + 4);
+    EXPECT_EQ(body.substr(0, body.find("&sign=")), "name=Ann%20q&score=5000");
+    ASSERT_EQ(body.size(), std::string("name=Ann%20q&score=5000&sign=").size() + 40);
+    // The request log shows the body as sent.
+    EXPECT_NE(run.out.find(body), std::string::npos);
+
+    // Money shown at the top right while the name is typed, gone once the score is stored.
+    const Picture entry = read_picture(game.file("entry.png"));
+    const Picture after = read_picture(game.file("after.png"));
+    EXPECT_GT(differing_pixels(entry, after, 894, 10, 120, 32), 200);
+    // The entry field below the middle line is gone after the submission.
+    EXPECT_GT(differing_pixels(entry, after, 10, 384, 300, 100), 500);
+}
+
+// A failed submission shows its message, keeps the money and does not reopen the entry;
+// the next visit asks for the name again.
+TEST(HighScores, FailedSubmissionKeepsTheMoneyAndShowsWhy) {
+    ReplyServer server({ok_reply(five_entries), "HTTP/1.1 503 Busy\r\nContent-Length: 0\r\n\r\n",
+                        ok_reply(five_entries)});
+    GameRun game;
+    game.highscore_server = server.address();
+    ChildResult run = game.run(money_then_high_scores +
+                               "43 text Ann\n44 key Return\n"
+                               "46 screenshot " +
+                               game.file("failed.png") +
+                               "\n"
+                               "47 key Return\n" // the entry is closed: nothing is sent
+                               "48 key Escape\n"
+                               "50 down left 866 628\n" // high scores again
+                               "52 screenshot " +
+                               game.file("again.png") +
+                               "\n"
+                               "53 key Escape\n54 key Escape\n56 key Escape\n");
+    ASSERT_EQ(run.exit_status, 0) << run.err;
+    EXPECT_EQ(server.requests().size(), 3u) << run.out;
+    const std::vector<std::string> requests = request_lines(run.out);
+    ASSERT_GE(requests.size(), 3u);
+
+    // The error in the middle of the left half; the money counter still at the top right.
+    const Picture failed = read_picture(game.file("failed.png"));
+    EXPECT_GT(text_pixels(failed, 10, 334, 300, 20), 30);
+    const Picture again = read_picture(game.file("again.png"));
+    EXPECT_EQ(differing_pixels(failed, again, 894, 10, 120, 32), 0);
+}
+
+// Escape closes the name entry without sending; a second Escape leaves the screen and a
+// third quits from the menu.
+TEST(HighScores, EscapeClosesTheEntryAndThenTheScreen) {
+    ReplyServer server({ok_reply(five_entries)});
+    GameRun game;
+    game.highscore_server = server.address();
+    ChildResult run =
+        game.run(money_then_high_scores + "43 text q\n44 key Escape\n46 key Return\n48 key Escape\n"
+                                          "50 key Escape\n");
+    ASSERT_EQ(run.exit_status, 0) << run.err;
+    EXPECT_EQ(server.requests().size(), 1u);
+}
+
+// What the server says that is no list never ends the game: the entries before the bad
+// line stay, with a message; a server that is not there is a message too.
+TEST(HighScores, RepliesThatAreNoListOnlyShowAMessage) {
+    struct Case {
+        const char* what;
+        std::string reply;
+    };
+    const Case cases[] = {
+        {"html", ok_reply("<html><body>Not here</body></html>\n")},
+        {"overflow", ok_reply("9000 Tove\n99999999999 Eero\n")},
+        {"refused", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameRun game;
+        std::unique_ptr<ReplyServer> server;
+        if (!c.reply.empty()) {
+            server = std::make_unique<ReplyServer>(std::vector<std::string>{c.reply});
+            game.highscore_server = server->address();
+        }
+        // From the menu straight to the high scores: no money, no name entry.
+        ChildResult run = game.run("2 down left 866 628\n"
+                                   "4 screenshot " +
+                                   game.file("list.png") +
+                                   "\n"
+                                   "5 key Escape\n7 key Escape\n");
+        ASSERT_EQ(run.exit_status, 0) << run.err;
+        const Picture list = read_picture(game.file("list.png"));
+        EXPECT_GT(text_pixels(list, 10, 334, 300, 20), 30);
+    }
+}
+
+TEST(HighScores, AnUnusableServerSettingStopsTheStart) {
+    GameRun game;
+    game.highscore_server = "scores.example:http";
+    ChildResult run = game.run("5 close\n");
+    EXPECT_EQ(run.exit_status, 1);
+    EXPECT_EQ(run.err.substr(run.err.find("ERROR: ")),
+              "ERROR: KARVELON_HIGHSCORE_SERVER must be host[:port], not "
+              "\"scores.example:http\"\n");
+}
+
+} // namespace

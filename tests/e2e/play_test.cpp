@@ -91,7 +91,8 @@ TEST(Play, ALevelPlayedThroughRealInput) {
 }
 
 // The cheat word typed in play, then F1, passes each level; the sixth one runs out of
-// time, which ends it (failed, with nothing cut) and the game goes back to the menu.
+// time, which ends it (failed, with nothing cut): the high-score screen follows, and
+// leaving it the game goes back to the menu.
 TEST(Play, TheCheatPassesLevelsAndRunningOutOfTimeEndsOne) {
     GameRun game;
     game.frame_step = "0.2";
@@ -105,7 +106,8 @@ TEST(Play, TheCheatPassesLevelsAndRunningOutOfTimeEndsOne) {
         script += std::to_string(f1 + 4) + " down left 864 738\n";
     }
     // Level 6 gives 40 seconds: 200 frames of 0.2 s.
-    script += "300 screenshot " + game.file("menu.png") + "\n301 close\n";
+    script += "300 key Escape\n"; // out of the high scores
+    script += "302 screenshot " + game.file("menu.png") + "\n303 close\n";
     ChildResult run = game.run(script);
     ASSERT_EQ(run.exit_status, 0) << run.err;
 

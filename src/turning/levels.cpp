@@ -71,3 +71,18 @@ constexpr LevelSpec level_table[level_count + 1] = {
     {level6_pieces, briefing6, "lightsaberpop.ogg", 40, 1000},
     {nullptr, nullptr, nullptr, 0, 0},
 };
+
+namespace {
+// Every level's pieces fit the per-piece tallies and labels, which hold max_pieces.
+constexpr bool every_level_fits() {
+    for (const LevelSpec* level = level_table; level->briefing; ++level) {
+        int32_t n = 0;
+        while (level->pieces[n].segments)
+            ++n;
+        if (n > max_pieces)
+            return false;
+    }
+    return true;
+}
+static_assert(every_level_fits(), "a level has more pieces than max_pieces");
+} // namespace

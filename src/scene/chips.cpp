@@ -1,0 +1,3 @@
+#include "scene/chips.h"
+
+void draw_chips() {}

@@ -1,6 +1,10 @@
 #pragma once
 
 #include "graphics/label.h"
+#include "graphics/texture.h"
+#include "turning/tools.h"
+
+#include <iterator>
 
 // The selected tool's name, drawn at the top of the play screen.
 extern Label tool_name_label;
@@ -14,3 +18,15 @@ void render_tool_name();
 // the money and the quit question. Expects lighting, depth testing and blending off and
 // leaves them so.
 void draw_hud();
+
+// The HUD's pictures and slot numbers, loaded on its first frame. Tests reset it by
+// assigning a fresh one.
+struct HudState {
+    Sprite start_button;
+    Sprite stop_button;
+    Sprite shop_button;
+    Sprite quit_question; // "endgame.png"
+    Sprite tool_icons[std::size(tool_icon_files)];
+    Label slot_labels[slot_count]; // the key that selects each slot
+};
+extern HudState hud;

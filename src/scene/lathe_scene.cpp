@@ -1,5 +1,265 @@
 #include "scene/lathe_scene.h"
 
-void draw_scene() {}
-void add_particle_light() {}
-void draw_smoke(const float*) {}
+#include "base/vec3.h"
+#include "graphics/draw.h"
+#include "graphics/gl_scope.h"
+#include "graphics/lights.h"
+#include "graphics/view.h"
+#include "platform/window.h"
+#include "scene/chips.h"
+#include "scene/shared_models.h"
+#include "scene/wood_render.h"
+#include "turning/particles.h"
+#include "turning/play_state.h"
+#include "turning/progress.h"
+#include "turning/tools.h"
+#include "turning/wood.h"
+
+#include <algorithm>
+#include <cmath>
+
+LatheSceneState lathe_scene;
+
+namespace {
+
+constexpr float field_of_view = 50; // degrees, vertically
+constexpr float near_plane = 0.01f;
+constexpr float far_plane = 1000;
+constexpr vec3 up{0, 0, 1};
+
+constexpr float wood_outline_colour[4] = {1, 1, 1, 1};
+constexpr float target_outline_colour[4] = {0.2f, 0.7f, 1.0f, 1.0f};
+// The outline diagram floats above the piece.
+constexpr vec3 outline_offset{piece_left_x, 0, 8};
+
+constexpr int32_t chainsaw_slot = 7;
+
+// Smoke quads go to GL in batches of this many puffs, through one buffer.
+constexpr int smoke_batch = 256;
+TexturedVertex smoke_vertices[smoke_batch * 6];
+
+// The eye of the frame: the orbiting lathe view, or the walker looking where the
+// player turned.
+void eye_and_centre(vec3& eye, vec3& centre) {
+    if (!play.walking) {
+        eye = play.camera_eye.value;
+        centre = vec3{play.look_x, 0, 0};
+        return;
+    }
+    const float yaw = controls.camera_yaw, pitch = controls.camera_pitch;
+    eye = play.walker_pos;
+    centre = eye - vec3{std::cos(pitch) * std::cos(yaw), std::cos(pitch) * std::sin(yaw),
+                        std::sin(pitch)};
+}
+
+void set_up_camera(const vec3& eye, const vec3& centre) {
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    const float aspect =
+        static_cast<float>(screen_width) / static_cast<float>(std::max(screen_height, 1));
+    perspective(field_of_view, aspect, near_plane, far_plane);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    look_at(eye, centre, up);
+
+    // The mouse is mapped onto the lathe through the view of the last drawn frame.
+    LatheView& view = controls.lathe_view;
+    glGetFloatv(GL_PROJECTION_MATRIX, view.projection_matrix.data());
+    glGetFloatv(GL_MODELVIEW_MATRIX, view.modelview_matrix.data());
+    view.width = screen_width;
+    view.height = screen_height;
+}
+
+// Where a chisel stands: below and in front of the axis, approaching it along a slope.
+// An overheated tool flies up while its timer runs.
+vec3 chisel_position() {
+    const float r = play.tool_reach.value, h = tools.overheat_timer;
+    return vec3{wood.tool_x, -0.7f * r - 10, 10 * h + 0.7f * r};
+}
+
+// The lightsaber and the chainsaw come straight from in front instead.
+vec3 tool_position(int32_t slot) {
+    if (slot != lightsaber_slot && slot != chainsaw_slot)
+        return chisel_position();
+    const float r = play.tool_reach.value, h = tools.overheat_timer;
+    return vec3{wood.tool_x, -10, r + 10 * h};
+}
+
+void hand_out_lights() {
+    // The lightsaber's lights follow the tool along the piece but not its tumbling; they
+    // stand where a chisel would, on the slope below the axis.
+    if (progress.selected_slot == lightsaber_slot) {
+        MatrixScope matrix;
+        const vec3 at = chisel_position();
+        glTranslatef(at.x, at.y, at.z);
+        add_model_lights(lathe_scene.lightsaber_model);
+    }
+    add_particle_light();
+    add_model_lights(room_model);
+}
+
+void draw_piece() {
+    const float a = play.spin_angle;
+    if (!play.piece_exploded) {
+        MatrixScope matrix;
+        glTranslatef(0, 0, play.lift.value);
+        glRotatef(a, 1, 0, 0);
+        draw_wood(wood.wood_profile, slice_count);
+        return;
+    }
+    // The piece broke at the slice under the tool; its two halves fly apart from where
+    // they lay on the lathe.
+    const int32_t k = std::clamp(
+        static_cast<int32_t>((static_cast<double>(wood.tool_x) + 25.6) * 10), 0, slice_count);
+    const float e = play.explode_timer;
+    {
+        MatrixScope matrix;
+        glTranslatef(0.05f * static_cast<float>(k) + piece_left_x, -20 * e, -10 * e);
+        glRotatef(100 * e, 0, 1, 0);
+        glRotatef(-60 * e, 1, 0, 0);
+        glRotatef(a, 1, 0, 0);
+        draw_wood(wood.wood_profile, k);
+    }
+    {
+        MatrixScope matrix;
+        glTranslatef(0.05f * static_cast<float>(k + slice_count) + piece_left_x, 20 * e, 10 * e);
+        glRotatef(70 * e, 1, 0, 0);
+        glRotatef(-100 * e, 0, 1, 0);
+        glRotatef(a, 1, 0, 0);
+        draw_wood(wood.wood_profile + k, slice_count - k);
+    }
+}
+
+void draw_held_tool() {
+    const ToolSpec* tool = progress.tool_slots[progress.selected_slot];
+    if (tool == nullptr)
+        return;
+    const float h = tools.overheat_timer;
+    MatrixScope matrix;
+    const vec3 at = tool_position(progress.selected_slot);
+    glTranslatef(at.x, at.y, at.z);
+    glRotatef(100 * h, 0, 1, 0);
+    glRotatef(-60 * h, 1, 0, 0);
+    draw_tool(*tool, tools.blade_edge);
+}
+
+void draw_outlines() {
+    glLineWidth(2);
+    MatrixScope matrix;
+    glTranslatef(outline_offset.x, outline_offset.y, outline_offset.z);
+    draw_profile_outline(wood.wood_profile, wood_outline_colour);
+    draw_profile_outline(wood.target_profile, target_outline_colour);
+    glLineWidth(1);
+}
+
+// Six corners of a puff's quad, in the winding that faces the eye.
+TexturedVertex* smoke_quad(const vec3& p, const vec3& a, const vec3& b, TexturedVertex* out) {
+    auto corner = [](const vec3& v, float u, float t) {
+        return TexturedVertex{v.x, v.y, v.z, u, t};
+    };
+    *out++ = corner(p - a - b, 0, 0);
+    *out++ = corner(p - a + b, 1, 0);
+    *out++ = corner(p + a - b, 0, 1);
+    *out++ = corner(p - a + b, 1, 0);
+    *out++ = corner(p + a + b, 1, 1);
+    *out++ = corner(p + a - b, 0, 1);
+    return out;
+}
+
+} // namespace
+
+void draw_scene() {
+    if (!lathe_scene.lightsaber_loaded) {
+        load_model(lathe_scene.lightsaber_model, "lightsaber.obj");
+        lathe_scene.lightsaber_loaded = true;
+    }
+    vec3 eye, centre;
+    eye_and_centre(eye, centre);
+    set_up_camera(eye, centre);
+    hand_out_lights();
+
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    EnabledCaps caps;
+    caps.enable(GL_DEPTH_TEST);
+
+    draw_model(room_model);
+    draw_model(lathe_model);
+    draw_piece();
+    {
+        MatrixScope matrix;
+        glRotatef(play.spin_angle, 1, 0, 0);
+        draw_model(axle_model);
+    }
+    draw_held_tool();
+    draw_chips();
+    draw_outlines();
+    const float eye_point[3] = {eye.x, eye.y, eye.z};
+    draw_smoke(eye_point);
+
+    // The support is see-through: smoke behind it shows.
+    caps.enable(GL_BLEND);
+    glDepthMask(GL_FALSE);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    draw_model(support_model);
+    glDepthMask(GL_TRUE);
+
+    reset_lights();
+}
+
+void add_particle_light() {
+    if (particles.chip_particles.empty())
+        return;
+    // Young chips pull the light towards them; chips older than 0.2 s push it away.
+    float total = 0;
+    vec3 sum;
+    const Particle* last = nullptr;
+    for (const Particle& p : particles.chip_particles) {
+        const float w = 1 - 5 * p.age;
+        total += w;
+        sum += vec3{p.x, p.y, p.z} * w;
+        last = &p;
+    }
+    if (static_cast<double>(total) <= 0.1)
+        return;
+    const vec3 at = sum * (1 / total);
+    const float position[3] = {at.x, at.y, at.z};
+    const float colour[4] = {last->r * 0.02f * total, last->g * 0.02f * total,
+                             last->b * 0.02f * total, last->a};
+    add_light(position, colour);
+}
+
+void draw_smoke(const float* eye) {
+    if (lathe_scene.smoke_texture == no_texture)
+        lathe_scene.smoke_texture = load_texture("smoke.png");
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    EnabledCaps caps;
+    caps.enable(GL_BLEND);
+    glDepthMask(GL_FALSE);
+    glBindTexture(GL_TEXTURE_2D, lathe_scene.smoke_texture);
+    caps.enable(GL_TEXTURE_2D);
+
+    const vec3 e{eye[0], eye[1], eye[2]};
+    TexturedVertex* out = smoke_vertices;
+    for (const Particle& puff : particles.smoke_particles) {
+        const vec3 p{puff.x, puff.y, puff.z};
+        const vec3 to_eye = e - p;
+        const float distance = length(to_eye);
+        // A puff with the eye inside it has no side to turn towards the eye.
+        if (!(distance > 0))
+            continue;
+        const vec3 d = to_eye * (1 / distance);
+        // Neither axis is normalised: seen from straight above, a puff shrinks to nothing.
+        const vec3 a = cross(d, up);
+        const vec3 b = cross(a, d);
+        const float s = 4 * puff.age;
+        out = smoke_quad(p, a * s, b * s, out);
+        if (out == std::end(smoke_vertices)) {
+            draw_textured_array(GL_TRIANGLES, &smoke_vertices[0].x, smoke_batch * 6);
+            out = smoke_vertices;
+        }
+    }
+    if (out != smoke_vertices)
+        draw_textured_array(GL_TRIANGLES, &smoke_vertices[0].x,
+                            static_cast<int>(out - smoke_vertices));
+    glDepthMask(GL_TRUE);
+}

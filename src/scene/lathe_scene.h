@@ -1,5 +1,8 @@
 #pragma once
 
+#include "graphics/model.h"
+#include "graphics/texture.h"
+
 // Draws the 3-D part of a play frame: the room, the lathe, the piece and its axle, the
 // tool, the chips, the outlines of the wood and the target, the smoke and the tool
 // support, lit by the room's glowing parts (and the lightsaber and the chips). Leaves the
@@ -12,3 +15,11 @@ void add_particle_light();
 
 // Every smoke puff as a quad turned towards `eye` (3 floats), growing with its age.
 void draw_smoke(const float* eye);
+
+// What the scene loads on its first frame. Tests reset it by assigning a fresh one.
+struct LatheSceneState {
+    Model lightsaber_model; // only its lights, which glow while the lightsaber is in hand
+    bool lightsaber_loaded = false;
+    GLuint smoke_texture = no_texture;
+};
+extern LatheSceneState lathe_scene;

@@ -1,22 +1,281 @@
 #include "scene/wood_render.h"
 
+#include "graphics/gl_scope.h"
+#include "graphics/texture.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <iterator>
+#include <numbers>
+
 WoodRenderState wood_render;
 
-float profile_slope(const float*, int32_t, int32_t) {
-    return 0;
+namespace {
+
+constexpr float wood_diffuse[4] = {1, 1, 1, 1};
+constexpr float blade_diffuse[4] = {0.5f, 0.5f, 0.7f, 1.0f};
+constexpr float tool_specular[4] = {0.4f, 0.4f, 0.4f, 1.0f};
+constexpr float no_specular[4] = {0, 0, 0, 1};
+
+// Where the blade's cutting edge runs, and how thick its back is.
+constexpr float blade_edge_y = 10;
+constexpr float blade_half_thickness = 0.2f;
+
+constexpr int32_t lightsaber_model = 4;
+constexpr int32_t hand_model = 5;
+
+constexpr float unit = world_units_per_profile_unit;
+
+// The 33 directions round the axis (the last equal to the first, so a ring closes):
+// angles worked out in double, used in single precision.
+struct Ring {
+    float c[wood_angle_steps + 1];
+    float s[wood_angle_steps + 1];
+};
+const Ring ring = [] {
+    Ring r{};
+    for (int32_t k = 0; k <= wood_angle_steps; ++k) {
+        double a = 2.0 * k * std::numbers::pi / wood_angle_steps;
+        r.c[k] = static_cast<float>(std::cos(a));
+        r.s[k] = static_cast<float>(std::sin(a));
+    }
+    return r;
+}();
+
+// The ring of slice j of an n-slice profile: positions at radius 6 p[j], normals leaning
+// with the fall of the profile around j, and the wood picture projected along the axis.
+// A slice with no neighbour (a one-slice piece) gets plain radial normals.
+void slice_ring(const float* p, int32_t n, int32_t j, LitVertex* out) {
+    const int32_t lo = std::max(j - 1, 0), hi = std::min(j + 1, n - 1);
+    const float nx = unit * (p[lo] - p[hi]);
+    const float spread = static_cast<float>(std::max(hi - lo, 1));
+    const float x = slice_length * static_cast<float>(j);
+    const float radius = unit * p[j];
+    for (int32_t k = 0; k <= wood_angle_steps; ++k) {
+        const float y = radius * ring.c[k], z = radius * ring.s[k];
+        out[k] = LitVertex{x,
+                           y,
+                           z,
+                           nx,
+                           spread * ring.c[k],
+                           spread * ring.s[k],
+                           static_cast<float>(0.1 * static_cast<double>(y)),
+                           static_cast<float>(0.1 * static_cast<double>(z))};
+    }
 }
-int32_t wood_bands(const float*, int32_t, WoodBand*) {
-    return 0;
+
+// Both end caps, a fan of 32 wedges each, left and right wedge by wedge.
+LitVertex* emit_caps(const LitVertex* first, const LitVertex* last, float last_x, LitVertex* out) {
+    const LitVertex left_centre{0, 0, 0, -1, 0, 0, 0, 0};
+    const LitVertex right_centre{last_x, 0, 0, 1, 0, 0, 0, 0};
+    for (int32_t k = 0; k < wood_angle_steps; ++k) {
+        *out++ = first[k + 1];
+        *out++ = first[k];
+        *out++ = left_centre;
+        *out++ = last[k];
+        *out++ = last[k + 1];
+        *out++ = right_centre;
+    }
+    return out;
 }
-int32_t build_wood_vertices(const float*, int32_t, LitVertex*) {
-    return 0;
+
+// One band of 32 quads from ring a to ring b.
+LitVertex* emit_band(const LitVertex* a, const LitVertex* b, LitVertex* out) {
+    for (int32_t k = 0; k < wood_angle_steps; ++k) {
+        out[0] = a[k];
+        out[1] = a[k + 1];
+        out[2] = b[k];
+        out[3] = a[k + 1];
+        out[4] = b[k + 1];
+        out[5] = b[k];
+        out += 6;
+    }
+    return out;
 }
-int32_t build_blade_wedge(const float*, int32_t, LitVertex*) {
-    return 0;
+
+// The buffers the drawing routines fill every frame, so that drawing never allocates.
+LitVertex wood_vertices[max_wood_vertices];
+ColouredVertex outline_vertices[max_outline_points];
+LitVertex wedge_vertices[max_wedge_vertices];
+
+void load_tool_models() {
+    for (size_t i = 0; i < std::size(tool_model_files); ++i)
+        load_model(wood_render.tool_models[i], tool_model_files[i]);
+    wood_render.tool_models_loaded = true;
 }
-int32_t build_profile_outline(const float*, const float*, ColouredVertex*) {
-    return 0;
+
+} // namespace
+
+float profile_slope(const float* profile, int32_t n, int32_t j) {
+    const int32_t lo = std::max(j - 1, 0), hi = std::min(j + 1, n - 1);
+    if (hi <= lo)
+        return 0;
+    return (profile[lo] - profile[hi]) / static_cast<float>(hi - lo);
 }
-void draw_wood(const float*, int32_t) {}
-void draw_tool(const ToolSpec&, const float*) {}
-void draw_profile_outline(const float*, const float*) {}
+
+int32_t wood_bands(const float* profile, int32_t n, WoodBand* out) {
+    if (n < 2)
+        return 0;
+    int32_t count = 0;
+    int32_t last = 0;
+    float reference = profile_slope(profile, n, 0);
+    for (int32_t j = 1; j <= n - 2; ++j) {
+        const float slope = profile_slope(profile, n, j);
+        if (std::fabs(reference - slope) > 0.001f) {
+            if (last != j - 1)
+                out[count++] = WoodBand{last, j - 1};
+            out[count++] = WoodBand{j - 1, j};
+            last = j;
+            reference = slope;
+        }
+    }
+    if (last != n - 1)
+        out[count++] = WoodBand{last, n - 1};
+    return count;
+}
+
+int32_t build_wood_vertices(const float* profile, int32_t n, LitVertex* out) {
+    n = std::clamp(n, 0, slice_count);
+    if (n == 0)
+        return 0;
+    LitVertex* const start = out;
+
+    LitVertex first[wood_angle_steps + 1], last[wood_angle_steps + 1];
+    slice_ring(profile, n, 0, first);
+    slice_ring(profile, n, n - 1, last);
+    out = emit_caps(first, last, slice_length * static_cast<float>(n - 1), out);
+
+    // Straight stretches become one long band; every change of slope keeps a one-slice
+    // band, so the rings at both ends of each band are all that is needed.
+    WoodBand bands[slice_count];
+    const int32_t band_count = wood_bands(profile, n, bands);
+    LitVertex a[wood_angle_steps + 1], b[wood_angle_steps + 1];
+    int32_t ring_b = -1;
+    for (int32_t i = 0; i < band_count; ++i) {
+        // Bands follow each other, so this band's first ring is usually the last one's end.
+        if (bands[i].a == ring_b)
+            std::copy(std::begin(b), std::end(b), a);
+        else
+            slice_ring(profile, n, bands[i].a, a);
+        slice_ring(profile, n, bands[i].b, b);
+        ring_b = bands[i].b;
+        out = emit_band(a, b, out);
+    }
+    return static_cast<int32_t>(out - start);
+}
+
+int32_t build_blade_wedge(const float* edge, int32_t width, LitVertex* out) {
+    if (width < 1)
+        return 0;
+    width = std::min(width, max_blade_width);
+    LitVertex* const start = out;
+    const float t = blade_half_thickness;
+    auto x_of = [](int32_t j) { return slice_length * static_cast<float>(j); };
+
+    // The two ends of the wedge.
+    const float x1 = x_of(width - 1);
+    *out++ = LitVertex{0, blade_edge_y, unit * edge[0], -1, 0, 0, 0, 0};
+    *out++ = LitVertex{0, 0, -t, -1, 0, 0, 0, 0};
+    *out++ = LitVertex{0, 0, t, -1, 0, 0, 0, 0};
+    *out++ = LitVertex{x1, blade_edge_y, unit * edge[width - 1], 1, 0, 0, 0, 0};
+    *out++ = LitVertex{x1, 0, t, 1, 0, 0, 0, 0};
+    *out++ = LitVertex{x1, 0, -t, 1, 0, 0, 0, 0};
+
+    // The edge point of blade slice j, its normal turned up (sign 1) or down (-1).
+    auto edge_point = [&](int32_t j, float sign) {
+        const int32_t lo = std::max(j - 1, 0), hi = std::min(j + 1, width - 1);
+        const float nx = unit * (edge[lo] - edge[hi]);
+        const float nz = static_cast<float>(hi - lo);
+        return LitVertex{x_of(j), blade_edge_y, unit * edge[j], sign * nx, 0, sign * nz, 0, 0};
+    };
+    auto back_top = [&](int32_t j) { return LitVertex{x_of(j), 0, t, 0, 0, 1, 0, 0}; };
+    auto back_bottom = [&](int32_t j) { return LitVertex{x_of(j), 0, -t, 0, 0, -1, 0, 0}; };
+
+    // Upper and lower faces, from the edge down to the back.
+    for (int32_t i = 0; i + 1 < width; ++i) {
+        *out++ = edge_point(i + 1, 1);
+        *out++ = edge_point(i, 1);
+        *out++ = back_top(i + 1);
+        *out++ = edge_point(i, 1);
+        *out++ = back_top(i);
+        *out++ = back_top(i + 1);
+
+        *out++ = edge_point(i, -1);
+        *out++ = edge_point(i + 1, -1);
+        *out++ = back_bottom(i);
+        *out++ = edge_point(i + 1, -1);
+        *out++ = back_bottom(i + 1);
+        *out++ = back_bottom(i);
+    }
+    return static_cast<int32_t>(out - start);
+}
+
+int32_t build_profile_outline(const float* profile, const float colour[4], ColouredVertex* out) {
+    int32_t count = 0;
+    auto add = [&](float x, float value) {
+        out[count++] =
+            ColouredVertex{x, 0, unit * value, colour[0], colour[1], colour[2], colour[3]};
+    };
+    add(0, profile[0]);
+    float reference = profile_slope(profile, slice_count, 0);
+    for (int32_t j = 1; j < slice_count; ++j) {
+        const float slope = profile_slope(profile, slice_count, j);
+        if (std::fabs(reference - slope) > 0.001f) {
+            add(slice_length * static_cast<float>(j), profile[j]);
+            reference = slope;
+        }
+    }
+    add(51.1f, profile[slice_count - 1]);
+    return count;
+}
+
+void draw_wood(const float* profile, int32_t n) {
+    if (wood_render.wood_texture == no_texture)
+        wood_render.wood_texture = load_texture("wood.png");
+    n = std::clamp(n, 0, slice_count);
+    if (n == 0)
+        return;
+
+    EnabledCaps caps;
+    caps.enable(GL_TEXTURE_2D);
+    caps.enable(GL_LIGHTING);
+    MatrixScope matrix;
+    // The drawn slices are centred on the origin.
+    glTranslatef(-0.5f * slice_length * static_cast<float>(n), 0, 0);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, wood_diffuse);
+    glBindTexture(GL_TEXTURE_2D, wood_render.wood_texture);
+
+    const int32_t count = build_wood_vertices(profile, n, wood_vertices);
+    draw_lit_array(GL_TRIANGLES, &wood_vertices[0].x, count);
+}
+
+void draw_tool(const ToolSpec& tool, const float* edge) {
+    if (!wood_render.tool_models_loaded)
+        load_tool_models();
+
+    glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, tool_specular);
+    // The lightsaber and the sanding hand have no blade of steel.
+    if (tool.model != lightsaber_model && tool.model != hand_model) {
+        const int32_t width = blade_shapes[tool.slot].width;
+        EnabledCaps caps;
+        caps.enable(GL_LIGHTING);
+        MatrixScope matrix;
+        glTranslatef(-0.5f * slice_length * static_cast<float>(width), 0, 0);
+        glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, blade_diffuse);
+        const int32_t count = build_blade_wedge(edge, width, wedge_vertices);
+        draw_lit_array(GL_TRIANGLES, &wedge_vertices[0].x, count);
+    }
+    glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, no_specular);
+
+    MatrixScope matrix;
+    // The hand's model stands on the line of the cutting edge.
+    if (tool.model == hand_model)
+        glTranslatef(0, blade_edge_y, 0);
+    draw_model(wood_render.tool_models[tool.model]);
+}
+
+void draw_profile_outline(const float* profile, const float colour[4]) {
+    const int32_t count = build_profile_outline(profile, colour, outline_vertices);
+    draw_coloured_array(GL_LINE_STRIP, &outline_vertices[0].x, count);
+}

@@ -1,13 +1,16 @@
 #include "app/wiring.h"
 
+#include "app/play_loop.h"
 #include "audio/game_sounds.h"
 #include "audio/load_sound.h"
 #include "audio/music.h"
 #include "resources/settings.h"
+#include "scene/hud.h"
 #include "turning/hooks.h"
 
 void install_hooks() {
     sound_hooks.load_sound = load_sound;
     settings_hooks.stop_music = stop_music;
-    turning_hooks = TurningHooks{};
+    turning_hooks.tool_changed = render_tool_name;
+    turning_hooks.open_shop_from_play = open_shop_from_play;
 }

@@ -13,6 +13,11 @@ struct FrameClock {
 // environment sets KARVELON_FIXED_DT, every clock returns that step instead.
 float frame_seconds(FrameClock& clock);
 
+// Milliseconds since start for animations that run by the clock rather than by a screen's
+// frame steps (the menu's turning lathe): SDL's ticks, or under KARVELON_FIXED_DT the
+// frames shown so far times the step, so that screenshots of those screens repeat.
+uint32_t animation_ticks();
+
 // The frame step fixed by KARVELON_FIXED_DT, read on first use; negative when real time
 // is measured. Tests reset it by assigning a fresh FrameClockState.
 struct FrameClockState {

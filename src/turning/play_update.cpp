@@ -144,7 +144,7 @@ void toggle_motor() {
 
 void pay_piece() {
     const int32_t score = progress.piece_scores[play.piece_index];
-    progress.money += score;
+    add_money(score);
     // The coin rings once, and once more for every 200 points.
     if (score > 0)
         play_sound(lazy_sound(coin_sound), score / 200);

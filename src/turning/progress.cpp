@@ -1,5 +1,8 @@
 #include "turning/progress.h"
 
+#include <algorithm>
+#include <limits>
+
 ProgressState progress;
 
 void start_new_game() {
@@ -9,6 +12,12 @@ void start_new_game() {
         slot = nullptr;
     progress.tool_slots[0] = &tool_table[0];
     progress.selected_slot = 0;
+}
+
+void add_money(int32_t amount) {
+    const int64_t sum = int64_t(progress.money) + amount;
+    progress.money = static_cast<int32_t>(std::clamp<int64_t>(
+        sum, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
 int32_t piece_count(const LevelSpec& level) {

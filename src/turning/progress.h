@@ -37,5 +37,9 @@ extern ProgressState progress;
 // A new game: no money, the first level, and only "Basic flat" in slot 0.
 void start_new_game();
 
+// Adds to the money (a payout, the cheat, a purchase as a negative amount), holding it at
+// the ends of its 32-bit range instead of wrapping round.
+void add_money(int32_t amount);
+
 // Number of pieces in a level's list.
 int32_t piece_count(const LevelSpec& level);

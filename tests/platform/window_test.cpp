@@ -139,6 +139,26 @@ TEST_F(WindowTest, FixedStepFromTheEnvironmentIsWhatEveryClockReturns) {
     unsetenv("KARVELON_FIXED_DT");
 }
 
+TEST_F(WindowTest, AnimationTicksCountShownFramesUnderAFixedStep) {
+    setenv("KARVELON_FIXED_DT", "0.02", 1);
+    frame_clock_state = FrameClockState{};
+    open_window();
+    EXPECT_EQ(animation_ticks(), 0u);
+    for (int i = 0; i < 3; ++i)
+        present_frame();
+    EXPECT_EQ(animation_ticks(), 60u); // three frames of 20 ms, whatever the real time
+    input_script.frame = 600000;
+    EXPECT_EQ(animation_ticks(), 12000000u);
+    unsetenv("KARVELON_FIXED_DT");
+
+    // Without the step they are SDL's own ticks.
+    frame_clock_state = FrameClockState{};
+    const uint32_t before = SDL_GetTicks();
+    const uint32_t ticks = animation_ticks();
+    EXPECT_GE(ticks, before);
+    EXPECT_LE(ticks, SDL_GetTicks());
+}
+
 TEST_F(WindowTest, UnusableFixedStepIsRefusedByName) {
     for (const char* value : {"fast", "0.5", "-0.01", "0.02s"}) {
         setenv("KARVELON_FIXED_DT", value, 1);

@@ -194,6 +194,22 @@ TEST_F(PlayUpdateTest, PayingACoinPerTwoHundredPoints) {
     }
 }
 
+TEST_F(PlayUpdateTest, PayingNearTheTopOfTheMoneyRangeHoldsAtTheTop) {
+    progress.money = 2147483000;
+    progress.piece_scores[0] = 1000;
+    pay_piece();
+    EXPECT_EQ(progress.money, 2147483647);
+    pay_piece();
+    EXPECT_EQ(progress.money, 2147483647);
+
+    // A purchase takes it down again; the bottom holds as well.
+    add_money(-2147483647);
+    EXPECT_EQ(progress.money, 0);
+    progress.money = -2147483600;
+    add_money(-1000);
+    EXPECT_EQ(progress.money, -2147483647 - 1);
+}
+
 TEST_F(PlayUpdateTest, TimeRunningOutPaysTheCurrentPiece) {
     progress.time_left = 0.05f;
     play.piece_index = 1;

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+
+union SDL_Event;
+
+// The cheat code: five lower-case letters typed in a row during play unlock F1 (pass the
+// level) and F2 (5000 more money) for the rest of the run. Set by the build
+// (KARVELON_CHEAT_CODE).
+extern const char cheat_code[6];
+
+// What play input keeps from event to event beyond the controls of the simulation.
+struct PlayInputState {
+    int32_t cheat_progress = 0; // letters of the code typed in a row, 0..5; 5 stays
+};
+extern PlayInputState play_input;
+
+// Handles one play event: keys, the mouse and its buttons and wheel. Handlers only set
+// flags, spring targets and the camera; everything moves in the play update. Key
+// repeats and unknown events do nothing.
+void handle_play_event(const SDL_Event& event);
+
+// The bottom-left start/stop button and the bottom-right shop button, 138 x 74 pixels each;
+// a point on an edge is outside.
+bool on_motor_button(int x, int y);
+bool on_shop_button(int x, int y);

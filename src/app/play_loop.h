@@ -1,0 +1,11 @@
+#pragma once
+
+// Plays the current level: resets what a level starts from, then runs frames (events,
+// the play update, the scene, the HUD) until the level is over, and silences it. The
+// caller reads controls.quit_requested to know whether the player left for the menu.
+void play_level();
+
+// Opens the shop in the middle of a level and puts play back as it was afterwards: the
+// motor's hum, the tool (which the shop may have changed), the level's music and the
+// sliding HUD. Reached by the shop button and by walking out through the door.
+void open_shop_from_play();

@@ -1,0 +1,73 @@
+#include "app/startup.h"
+
+#include "app/wiring.h"
+#include "audio/audio_device.h"
+#include "audio/game_sounds.h"
+#include "audio/load_sound.h"
+#include "base/format.h"
+#include "base/version.h"
+#include "graphics/init_gl.h"
+#include "graphics/label.h"
+#include "platform/run_environment.h"
+#include "platform/window.h"
+#include "resources/pack.h"
+#include "resources/settings.h"
+#include "scene/shared_models.h"
+
+#include <SDL.h>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+
+namespace {
+void read_command_line(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "-window") == 0)
+            fullscreen = false;
+        // "-noshaders" is known and changes nothing: there is no shader path to turn off.
+    }
+}
+
+void start_sdl() {
+    // Audio is optional: the sound device brings its part up itself and, when it cannot,
+    // warns and lets the game run silent.
+    if (SDL_Init(SDL_INIT_VIDEO) != 0)
+        throw std::runtime_error(std::string("Unable to initialize SDL: ") + SDL_GetError());
+}
+
+void load_shared_sounds() {
+    load_sound(motor_sound, "motor.ogg");
+    load_sound(cutting_sound, "cutting.ogg");
+    load_sound(lightsaber_hit_sound, "lightsaberhit.ogg");
+    load_sound(lightsaber_always_sound, "lightsaberalways.ogg");
+    load_sound(sanding_sound, "sanding.ogg");
+}
+} // namespace
+
+void start_up(int argc, char** argv) {
+    install_hooks();
+    setenv("PULSE_PROP_media.role", "x-maemo", 1);
+    read_command_line(argc, argv);
+    std::printf("Karvelon (version %s)\n", game_version);
+
+    load_pack_index(data_file("Karvelon.dat"));
+    load_settings();
+    seed_random();
+    start_sdl();
+
+    // The window asks the platform for a compatibility GL context, which offers every
+    // fixed-function call the game makes; there is no OpenGL ES attribute to set first.
+    create_window();
+    // SDL starts text input with the window; only the high-score name entry wants it.
+    SDL_StopTextInput();
+    init_sound();
+    set_window_caption(format_string("Karvelon (%s)", game_version).c_str());
+    init_gl();
+
+    open_ui_font(data_file("Vera.ttf"));
+    load_shared_models();
+    load_shared_sounds();
+    unpause_audio();
+}

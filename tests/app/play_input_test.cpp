@@ -1,0 +1,404 @@
+#include "app/play_input.h"
+#include "audio/game_sounds.h"
+#include "audio/mixer.h"
+#include "base/matrix.h"
+#include "platform/window.h"
+#include "turning/hooks.h"
+#include "turning/particles.h"
+#include "turning/play_state.h"
+#include "turning/play_update.h"
+#include "turning/progress.h"
+#include "turning/tools.h"
+#include "turning/wood.h"
+
+#include <SDL.h>
+#include <cstdlib>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A level just started, with the piece mounted (lowered onto the lathe) and a window of
+// 1024 x 768. No window exists: the handlers are fed events directly.
+class PlayInputTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        reset_turning_state();
+        turning_hooks = TurningHooks{};
+        mixer = MixerState{};
+        play_input = PlayInputState{};
+        shop_visits = 0;
+        screen_width = 1024;
+        screen_height = 768;
+        std::srand(1);
+        start_new_game();
+        progress.current_level = &level_table[0];
+        reset_level();
+        play.lift = Spring{};
+    }
+    void TearDown() override {
+        clear_particles();
+        mixer = MixerState{};
+        turning_hooks = TurningHooks{};
+    }
+
+    static SDL_Event key(SDL_EventType type, SDL_Keycode sym, uint8_t repeat = 0) {
+        SDL_Event e{};
+        e.key.type = type;
+        e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.key.repeat = repeat;
+        e.key.keysym.sym = sym;
+        return e;
+    }
+    static void press(SDL_Keycode sym, uint8_t repeat = 0) {
+        handle_play_event(key(SDL_KEYDOWN, sym, repeat));
+    }
+    static void release(SDL_Keycode sym) { handle_play_event(key(SDL_KEYUP, sym)); }
+    static void type(const char* letters) {
+        for (const char* c = letters; *c; ++c)
+            press(static_cast<SDL_Keycode>(*c));
+    }
+    static void button(SDL_EventType type, uint8_t which, int x, int y) {
+        SDL_Event e{};
+        e.button.type = type;
+        e.button.button = which;
+        e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.button.x = x;
+        e.button.y = y;
+        handle_play_event(e);
+    }
+    static void click(int x, int y) { button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, x, y); }
+    static void motion(int x, int y, int xrel, int yrel, uint32_t state) {
+        SDL_Event e{};
+        e.motion.type = SDL_MOUSEMOTION;
+        e.motion.x = x;
+        e.motion.y = y;
+        e.motion.xrel = xrel;
+        e.motion.yrel = yrel;
+        e.motion.state = state;
+        handle_play_event(e);
+    }
+    static void wheel(int y, uint32_t direction = SDL_MOUSEWHEEL_NORMAL) {
+        SDL_Event e{};
+        e.wheel.type = SDL_MOUSEWHEEL;
+        e.wheel.y = y;
+        e.wheel.direction = direction;
+        handle_play_event(e);
+    }
+
+    // The view the scene draws at level start, handed in as the last drawn frame; returns
+    // the window point over the axis point (x, 0, 0).
+    static void window_point_of_axis(float x, int& wx, int& wy) {
+        LatheView& view = controls.lathe_view;
+        view.width = screen_width;
+        view.height = screen_height;
+        view.projection_matrix =
+            frustum_matrix(perspective_frustum(50, 1024.0f / 768, 0.01f, 1000));
+        view.modelview_matrix = look_at_matrix(play.camera_eye.value, {0, 0, 0}, {0, 0, 1});
+        const mat4 m = multiply(view.projection_matrix, view.modelview_matrix);
+        float clip[4];
+        for (int r = 0; r < 4; ++r)
+            clip[r] = m[0 * 4 + r] * x + m[3 * 4 + r];
+        wx = static_cast<int>((clip[0] / clip[3] + 1) / 2 * float(view.width));
+        wy =
+            static_cast<int>(float(view.height) - (clip[1] / clip[3] + 1) / 2 * float(view.height));
+    }
+
+    static int count_if_playing(const Sound& sound) {
+        int n = 0;
+        for (const PlayingSound& p : mixer.playing_sounds)
+            n += p.sound == &sound;
+        return n;
+    }
+
+    static int shop_visits;
+    static void count_shop_visit() { ++shop_visits; }
+};
+int PlayInputTest::shop_visits = 0;
+
+TEST_F(PlayInputTest, WalkingKeysAreHeldUntilReleasedAndSStartsTheWalk) {
+    play.camera_eye.value = vec3{12, -30, 17};
+    press(SDLK_w);
+    press(SDLK_a);
+    press(SDLK_d);
+    EXPECT_FALSE(play.walking);
+    press(SDLK_s);
+    EXPECT_TRUE(play.walking);
+    EXPECT_EQ(play.walker_pos, (vec3{12, -30, 0}));
+    for (bool held : controls.held_keys)
+        EXPECT_TRUE(held);
+
+    // A second s while walking keeps the walker where it is.
+    play.walker_pos = vec3{-100, 5, 0};
+    release(SDLK_s);
+    press(SDLK_s);
+    EXPECT_EQ(play.walker_pos, (vec3{-100, 5, 0}));
+
+    for (SDL_Keycode k : {SDLK_w, SDLK_s, SDLK_a, SDLK_d})
+        release(k);
+    for (bool held : controls.held_keys)
+        EXPECT_FALSE(held);
+}
+
+TEST_F(PlayInputTest, EscapeAndQLeaveTheLevelAndYAndNAnswerThePrompt) {
+    for (SDL_Keycode k : {SDLK_ESCAPE, SDLK_q}) {
+        progress.level_over = false;
+        controls.quit_requested = false;
+        press(k);
+        EXPECT_TRUE(progress.level_over);
+        EXPECT_TRUE(controls.quit_requested);
+    }
+
+    progress.level_over = false;
+    press(SDLK_n);
+    EXPECT_FALSE(controls.quit_requested);
+    press(SDLK_y); // nothing asked: y does nothing
+    EXPECT_FALSE(progress.level_over);
+    controls.quit_requested = true;
+    press(SDLK_y);
+    EXPECT_TRUE(progress.level_over);
+}
+
+TEST_F(PlayInputTest, SpaceSwitchesTheMotorOnlyWhenThePieceIsMountedAndTheToolIdle) {
+    press(SDLK_SPACE);
+    EXPECT_TRUE(play.motor_on);
+    EXPECT_EQ(play.spin.target, 1000);
+    press(SDLK_SPACE);
+    EXPECT_FALSE(play.motor_on);
+    EXPECT_TRUE(play.motor_stopped);
+    EXPECT_EQ(play.spin.target, 0);
+
+    struct Blocker {
+        const char* what;
+        void (*set)();
+    };
+    const Blocker blockers[] = {
+        {"piece still coming down", [] { play.lift.value = 0.1f; }},
+        {"piece exploded", [] { play.piece_exploded = true; }},
+        {"tool overheated", [] { tools.tool_overheated = true; }},
+        {"tool engaged", [] { wood.cutting = true; }},
+    };
+    for (const Blocker& b : blockers) {
+        SCOPED_TRACE(b.what);
+        play.lift = Spring{};
+        play.piece_exploded = tools.tool_overheated = wood.cutting = false;
+        play.motor_on = false;
+        b.set();
+        press(SDLK_SPACE);
+        EXPECT_FALSE(play.motor_on);
+        click(60, 740); // the start/stop button is held back the same way
+        EXPECT_FALSE(play.motor_on);
+    }
+}
+
+TEST_F(PlayInputTest, DigitsAndArrowsSelectOwnedSlotsWithoutWrapping) {
+    progress.tool_slots[3] = &tool_table[2]; // "Basic wide flat"
+    press(SDLK_2);
+    press(SDLK_9);
+    press(SDLK_0);
+    EXPECT_EQ(progress.selected_slot, 0);
+    press(SDLK_LEFT);
+    press(SDLK_UP);
+    EXPECT_EQ(progress.selected_slot, 0);
+    press(SDLK_RIGHT);
+    EXPECT_EQ(progress.selected_slot, 3);
+    press(SDLK_DOWN);
+    EXPECT_EQ(progress.selected_slot, 3);
+    press(SDLK_UP);
+    EXPECT_EQ(progress.selected_slot, 0);
+    press(SDLK_4);
+    EXPECT_EQ(progress.selected_slot, 3);
+
+    // Selecting the slot in hand again still takes the tool off the wood.
+    wood.cutting = true;
+    press(SDLK_4);
+    EXPECT_FALSE(wood.cutting);
+    press(SDLK_1);
+    EXPECT_EQ(progress.selected_slot, 0);
+}
+
+TEST_F(PlayInputTest, TheCheatCodeUnlocksF1AndF2ForTheRestOfTheRun) {
+    // Before the code the keys do nothing and count as wrong letters.
+    press(SDLK_F2);
+    press(SDLK_F1);
+    EXPECT_EQ(progress.money, 0);
+    EXPECT_FALSE(progress.level_over);
+    type("vokz");
+    press(SDLK_F2);
+    type("u");
+    press(SDLK_F2);
+    EXPECT_EQ(progress.money, 0);
+    // A wrong letter that is the code's first does not start it over.
+    type("vokv");
+    type("okzu");
+    press(SDLK_F2);
+    EXPECT_EQ(progress.money, 0);
+
+    type(cheat_code);
+    EXPECT_EQ(play_input.cheat_progress, 5);
+    press(SDLK_F2);
+    press(SDLK_F2);
+    EXPECT_EQ(progress.money, 10000);
+    type("xyz"); // later letters no longer matter
+    press(SDLK_F2);
+    EXPECT_EQ(progress.money, 15000);
+
+    // The money holds at the top of its range instead of wrapping round.
+    progress.money = 2147480000;
+    press(SDLK_F2);
+    EXPECT_EQ(progress.money, 2147483647);
+
+    // F1 passes the level on the spot with the first piece at the minimum score.
+    progress.money = 700;
+    press(SDLK_F1);
+    EXPECT_TRUE(progress.level_over);
+    EXPECT_EQ(progress.piece_scores[0], level_table[0].min_score);
+    EXPECT_EQ(progress.money, 700);
+    EXPECT_FALSE(controls.quit_requested);
+}
+
+TEST_F(PlayInputTest, HeldKeysRepeatingDoNothing) {
+    type(cheat_code);
+    press(SDLK_SPACE);
+    press(SDLK_SPACE, 1);
+    press(SDLK_SPACE, 1);
+    EXPECT_TRUE(play.motor_on);
+    press(SDLK_F2);
+    press(SDLK_F2, 1);
+    EXPECT_EQ(progress.money, 5000);
+    press(SDLK_ESCAPE, 1);
+    EXPECT_FALSE(progress.level_over);
+
+    // A repeated letter does not break the code either.
+    play_input = PlayInputState{};
+    press(SDLK_v);
+    press(SDLK_v, 1);
+    type("okzu");
+    EXPECT_EQ(play_input.cheat_progress, 5);
+}
+
+TEST_F(PlayInputTest, TheWheelMovesTheCameraInTensBetweenTwentyAndThreeHundred) {
+    EXPECT_EQ(controls.camera_distance, 30);
+    wheel(1);
+    EXPECT_EQ(controls.camera_distance, 20);
+    wheel(1);
+    EXPECT_EQ(controls.camera_distance, 20);
+    wheel(0); // a sideways wheel
+    EXPECT_EQ(controls.camera_distance, 20);
+    for (int i = 0; i < 40; ++i)
+        wheel(-1);
+    EXPECT_EQ(controls.camera_distance, 300);
+    wheel(1, SDL_MOUSEWHEEL_FLIPPED); // a flipped wheel reports down as up
+    EXPECT_EQ(controls.camera_distance, 300);
+    wheel(-1, SDL_MOUSEWHEEL_FLIPPED);
+    EXPECT_EQ(controls.camera_distance, 290);
+}
+
+TEST_F(PlayInputTest, RightDragsTurnTheCameraAndThePitchStopsShortOfUpright) {
+    const float yaw = controls.camera_yaw, pitch = controls.camera_pitch;
+    motion(300, 300, 50, 40, 0); // no button: only the pointer moves
+    EXPECT_EQ(controls.mouse_pos[0], 300);
+    EXPECT_EQ(controls.mouse_pos[1], 300);
+    EXPECT_EQ(controls.camera_yaw, yaw);
+    EXPECT_EQ(controls.camera_pitch, pitch);
+
+    motion(350, 340, 50, 40, SDL_BUTTON_RMASK);
+    EXPECT_FLOAT_EQ(controls.camera_yaw, yaw - 0.1f);
+    EXPECT_FLOAT_EQ(controls.camera_pitch, pitch + 0.08f);
+    motion(350, 1340, 0, 1000, SDL_BUTTON_RMASK);
+    EXPECT_EQ(controls.camera_pitch, 1.4707963f);
+    motion(350, -1660, 0, -3000, SDL_BUTTON_RMASK);
+    EXPECT_EQ(controls.camera_pitch, -1.4707963f);
+
+    // In the lathe view a left drag does not turn; walking, any held button does.
+    const float turned = controls.camera_yaw;
+    motion(360, 0, 10, 0, SDL_BUTTON_LMASK);
+    EXPECT_EQ(controls.camera_yaw, turned);
+    play.walking = true;
+    motion(370, 0, 10, 0, SDL_BUTTON_MMASK);
+    EXPECT_FLOAT_EQ(controls.camera_yaw, turned - 0.02f);
+    motion(380, 0, 10, 0, 0);
+    EXPECT_FLOAT_EQ(controls.camera_yaw, turned - 0.02f);
+}
+
+TEST_F(PlayInputTest, LeftDragsPanTheViewUnlessTheToolIsEngaged) {
+    motion(100, 100, 7, 3, SDL_BUTTON_LMASK);
+    EXPECT_EQ(play.pan_velocity.value, -35);
+    EXPECT_EQ(play.pan_velocity.target, 0);
+    play.pan_velocity = Spring{};
+    wood.cutting = true;
+    motion(110, 100, 10, 0, SDL_BUTTON_LMASK);
+    EXPECT_EQ(play.pan_velocity.value, 0);
+}
+
+TEST_F(PlayInputTest, ButtonRectanglesHaveStrictEdges) {
+    turning_hooks.open_shop_from_play = count_shop_visit;
+    struct Case {
+        int x, y;
+        bool motor, shop;
+    };
+    const Case cases[] = {
+        {0, 740, false, false},   {1, 740, true, false},    {137, 740, true, false},
+        {138, 740, false, false}, {60, 694, false, false},  {60, 695, true, false},
+        {60, 767, true, false},   {60, 768, false, false},  {886, 740, false, false},
+        {887, 740, false, true},  {1023, 740, false, true}, {1024, 740, false, false},
+        {900, 694, false, false}, {900, 767, false, true},  {512, 740, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
+        play.motor_on = false;
+        shop_visits = 0;
+        click(c.x, c.y);
+        EXPECT_EQ(play.motor_on, c.motor);
+        EXPECT_EQ(shop_visits, c.shop ? 1 : 0);
+    }
+
+    // The shop opens even while the tool is thrown off.
+    tools.tool_overheated = true;
+    shop_visits = 0;
+    click(1000, 740);
+    EXPECT_EQ(shop_visits, 1);
+    // Only the left button presses.
+    button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 1000, 740);
+    button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_MIDDLE, 60, 740);
+    EXPECT_EQ(shop_visits, 1);
+    EXPECT_FALSE(play.motor_on);
+}
+
+TEST_F(PlayInputTest, APressOnTheWoodCutsOnlyWithTheMotorRunningAndAFrameDrawn) {
+    toggle_motor();
+    int x = 0, y = 0;
+    window_point_of_axis(0, x, y);
+    // Before the first frame there is no view to map the press with: no cut.
+    controls.lathe_view = LatheView{};
+    click(x, y);
+    EXPECT_FALSE(wood.cutting);
+
+    window_point_of_axis(0, x, y);
+    click(x, y);
+    EXPECT_TRUE(wood.cutting);
+    EXPECT_EQ(count_if_playing(cutting_sound), 1);
+    button(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT, x, y); // other releases are ignored
+    EXPECT_TRUE(wood.cutting);
+    button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 5, 5); // released anywhere
+    EXPECT_FALSE(wood.cutting);
+    EXPECT_EQ(count_if_playing(cutting_sound), 0);
+
+    // Far above the axis is out of reach.
+    click(x, 20);
+    EXPECT_FALSE(wood.cutting);
+
+    // Motor off, piece exploded or tool overheated: no cut.
+    toggle_motor();
+    click(x, y);
+    EXPECT_FALSE(wood.cutting);
+    toggle_motor();
+    play.piece_exploded = true;
+    click(x, y);
+    EXPECT_FALSE(wood.cutting);
+    play.piece_exploded = false;
+    tools.tool_overheated = true;
+    click(x, y);
+    EXPECT_FALSE(wood.cutting);
+}
+
+} // namespace

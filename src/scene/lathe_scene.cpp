@@ -109,8 +109,7 @@ void draw_piece() {
     }
     // The piece broke at the slice under the tool; its two halves fly apart from where
     // they lay on the lathe.
-    const int32_t k = std::clamp(
-        static_cast<int32_t>((static_cast<double>(wood.tool_x) + 25.6) * 10), 0, slice_count);
+    const int32_t k = explosion_slice(wood.tool_x);
     const float e = play.explode_timer;
     {
         MatrixScope matrix;
@@ -167,6 +166,11 @@ TexturedVertex* smoke_quad(const vec3& p, const vec3& a, const vec3& b, Textured
 }
 
 } // namespace
+
+int32_t explosion_slice(float tool_x) {
+    const double slice = (static_cast<double>(tool_x) + 25.6) * 10;
+    return static_cast<int32_t>(std::clamp(slice, 0.0, static_cast<double>(slice_count)));
+}
 
 void draw_scene() {
     if (!lathe_scene.lightsaber_loaded) {

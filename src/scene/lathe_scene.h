@@ -3,6 +3,8 @@
 #include "graphics/model.h"
 #include "graphics/texture.h"
 
+#include <cstdint>
+
 // Draws the 3-D part of a play frame: the room, the lathe, the piece and its axle, the
 // tool, the chips, the outlines of the wood and the target, the smoke and the tool
 // support, lit by the room's glowing parts (and the lightsaber and the chips). Leaves the
@@ -15,6 +17,9 @@ void add_particle_light();
 
 // Every smoke puff as a quad turned towards `eye` (3 floats), growing with its age.
 void draw_smoke(const float* eye);
+
+// The slice under the tool, where a piece that blows up breaks in two: 0 to 512.
+int32_t explosion_slice(float tool_x);
 
 // What the scene loads on its first frame. Tests reset it by assigning a fresh one.
 struct LatheSceneState {

@@ -250,13 +250,16 @@ void draw_wood(const float* profile, int32_t n) {
     draw_lit_array(GL_TRIANGLES, &wood_vertices[0].x, count);
 }
 
+bool tool_has_blade(const ToolSpec& tool) {
+    return tool.model != lightsaber_model && tool.model != hand_model;
+}
+
 void draw_tool(const ToolSpec& tool, const float* edge) {
     if (!wood_render.tool_models_loaded)
         load_tool_models();
 
     glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, tool_specular);
-    // The lightsaber and the sanding hand have no blade of steel.
-    if (tool.model != lightsaber_model && tool.model != hand_model) {
+    if (tool_has_blade(tool)) {
         const int32_t width = blade_shapes[tool.slot].width;
         EnabledCaps caps;
         caps.enable(GL_LIGHTING);

@@ -47,6 +47,10 @@ int32_t build_blade_wedge(const float* edge, int32_t width, LitVertex* out);
 // a point wherever the slope changes. Returns the number of points (2 to 513).
 int32_t build_profile_outline(const float* profile, const float colour[4], ColouredVertex* out);
 
+// Whether the tool has a blade of steel to draw: the lightsaber and the sanding hands
+// have none.
+bool tool_has_blade(const ToolSpec& tool);
+
 // Draws slices 0..n-1 of the profile, textured with "wood.png" and lit, centred on the
 // local origin along x. n is held to 0..512; nothing is drawn for 0.
 void draw_wood(const float* profile, int32_t n);

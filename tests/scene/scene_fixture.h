@@ -1,0 +1,51 @@
+#pragma once
+
+#include "graphics/gl.h"
+
+#include <cstdint>
+#include <gtest/gtest.h>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+// One real window (offscreen driver) of 1024 x 768 for the whole test program, with the
+// game's fixed GL state and its font.
+class SceneEnvironment : public ::testing::Environment {
+  public:
+    void SetUp() override;
+};
+
+struct Rgb {
+    int r, g, b;
+    bool operator==(const Rgb&) const = default;
+};
+void PrintTo(const Rgb& c, std::ostream* out);
+// Whether two colours differ by at most `tolerance` in every channel.
+bool near(const Rgb& a, const Rgb& b, int tolerance = 3);
+
+// The bytes of an opaque picture of one colour.
+std::string solid_png(int width, int height, Rgb colour);
+// The bytes of a PNG file of 8-bit pixels (rows top down, tightly packed).
+std::string png_of(int width, int height, int channels, const std::vector<uint8_t>& pixels);
+
+// Makes the game's pack of the build tree the open pack.
+void use_real_pack();
+// Makes a pack of these assets the open pack.
+void use_test_pack(const std::vector<std::pair<std::string, std::string>>& assets);
+
+// Every test starts from a fresh simulation (a new game on the first level, with the
+// basic chisel in hand), fresh scene modules, the real pack, the game's fixed GL state
+// with only light 0 on, a cleared frame and the 2-D projection.
+class SceneTest : public ::testing::Test {
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // The colour drawn at (x, y), origin top left.
+    static Rgb pixel(int x, int y);
+    // The whole frame, rows top down.
+    static std::vector<Rgb> frame();
+    // Puts a tool of the table into its slot and selects it.
+    static void hold_tool(int32_t row);
+};

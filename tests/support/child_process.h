@@ -18,10 +18,12 @@ struct ChildResult {
 
 // Runs a program with these arguments and extra environment variables (name, value;
 // an empty value unsets the variable), its standard output and error captured through
-// files in `dir`, and waits for it.
+// files in `dir`, and waits for it. With a time limit, a program still running after that
+// many seconds is ended by SIGALRM (status 1014), so a stuck child fails the test instead
+// of hanging it.
 inline ChildResult run_child(const std::string& program, const std::vector<std::string>& args,
                              const std::vector<std::pair<std::string, std::string>>& env,
-                             const std::filesystem::path& dir) {
+                             const std::filesystem::path& dir, unsigned time_limit = 0) {
     const std::string out_path = (dir / "child_out.txt").string();
     const std::string err_path = (dir / "child_err.txt").string();
     std::vector<std::string> argv_strings{program};
@@ -44,6 +46,8 @@ inline ChildResult run_child(const std::string& program, const std::vector<std::
             else
                 setenv(name.c_str(), value.c_str(), 1);
         }
+        if (time_limit)
+            alarm(time_limit); // outlives the exec
         execv(program.c_str(), argv.data());
         _exit(121);
     }

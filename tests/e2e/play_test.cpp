@@ -1,0 +1,118 @@
+#include "game_run.h"
+#include "support/files.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The music lines of a run, without the "playing: " before each name.
+std::vector<std::string> music_played(const std::string& out) {
+    std::vector<std::string> names;
+    for (const std::string& line : lines_starting(out, "playing: "))
+        names.push_back(line.substr(9));
+    return names;
+}
+
+// Whether `wanted` appears in `seen` in this order, other entries allowed between.
+bool in_order(const std::vector<std::string>& seen, const std::vector<std::string>& wanted) {
+    auto at = seen.begin();
+    for (const std::string& w : wanted) {
+        at = std::find(at, seen.end(), w);
+        if (at == seen.end())
+            return false;
+        ++at;
+    }
+    return true;
+}
+
+// Where the text of the run's output first shows `text`; npos when it never does.
+size_t position(const std::string& out, const std::string& text) {
+    return out.find(text);
+}
+
+// The pieces of a script that start a game from the menu: Start, then a click where the
+// mission screen's continue button is (which lands on nothing in play).
+const char* start_game = "2 down left 866 548\n"
+                         "3 up left 866 548\n"
+                         "5 down left 864 738\n"
+                         "6 up left 864 738\n";
+
+// A level played with the mouse and keys as a player would: the motor started with Space,
+// a press on the wood, a drag along it and the release cut it; the outline and the score
+// change; the motor stopped, the piece rises and is paid with the coin's ring; Escape
+// then goes straight back to the menu, without a results screen.
+TEST(Play, ALevelPlayedThroughRealInput) {
+    GameRun game;
+    std::string script = start_game;
+    auto add = [&](const std::string& line) { script += line + "\n"; };
+    add("60 key Space");
+    add("100 motion 440 384");
+    add("101 screenshot " + game.file("before.png"));
+    add("102 down left 440 384");
+    for (int i = 0; i <= 30; ++i)
+        add(std::to_string(103 + i) + " motion " + std::to_string(440 + 5 * i) + " 384 left");
+    add("134 up left 590 384");
+    add("135 screenshot " + game.file("cut.png"));
+    add("136 key Space");
+    add("250 screenshot " + game.file("paid.png"));
+    add("251 key Escape");
+    add("260 screenshot " + game.file("menu.png"));
+    add("261 close");
+    ChildResult run = game.run(script);
+    ASSERT_EQ(run.exit_status, 0) << run.err;
+    EXPECT_EQ(run.err.find("ERROR"), std::string::npos) << run.err;
+
+    const Picture before = read_picture(game.file("before.png"));
+    const Picture cut = read_picture(game.file("cut.png"));
+    const Picture paid = read_picture(game.file("paid.png"));
+    // The white outline of the wood sits above the piece in the middle of the view; the
+    // piece score is at the top right.
+    EXPECT_GT(differing_pixels(before, cut, 0, 100, 1024, 284), 200);
+    EXPECT_GT(differing_pixels(before, cut, 914, 52, 100, 32), 50);
+    // Paid: the money at the top right has changed.
+    EXPECT_GT(differing_pixels(cut, paid, 894, 10, 120, 32), 50);
+
+    const size_t level = position(run.out, "playing: trelkpop.ogg");
+    const size_t coin = position(run.out, "loading coin.ogg");
+    ASSERT_NE(level, std::string::npos);
+    EXPECT_NE(coin, std::string::npos);
+    EXPECT_GT(coin, level);
+    // Straight back to the menu: the lobby music again, no other level, no results.
+    EXPECT_EQ(music_played(run.out),
+              (std::vector<std::string>{"lobby.ogg", "trelkpop.ogg", "lobby.ogg"}));
+    EXPECT_EQ(position(run.out, "hayjoo.ogg"), std::string::npos);
+    const Picture menu = read_picture(game.file("menu.png"));
+    EXPECT_GT(wood_pixels(menu, 738, 528, 256, 240), 256 * 240 / 2);
+}
+
+// The cheat word typed in play, then F1, passes each level; the sixth one runs out of
+// time, which ends it (failed, with nothing cut) and the game goes back to the menu.
+TEST(Play, TheCheatPassesLevelsAndRunningOutOfTimeEndsOne) {
+    GameRun game;
+    game.frame_step = "0.2";
+    std::string script = start_game;
+    script += "10 key V\n11 key O\n12 key K\n13 key Z\n14 key U\n";
+    for (int level = 0; level < 5; ++level) {
+        const int f1 = 15 + 6 * level;
+        script += std::to_string(f1) + " key F1\n";
+        // Where the results and the next mission screens continue: nothing in play.
+        script += std::to_string(f1 + 2) + " down left 864 738\n";
+        script += std::to_string(f1 + 4) + " down left 864 738\n";
+    }
+    // Level 6 gives 40 seconds: 200 frames of 0.2 s.
+    script += "300 screenshot " + game.file("menu.png") + "\n301 close\n";
+    ChildResult run = game.run(script);
+    ASSERT_EQ(run.exit_status, 0) << run.err;
+
+    const std::vector<std::string> music = music_played(run.out);
+    EXPECT_TRUE(
+        in_order(music, {"lobby.ogg", "trelkpop.ogg", "talttapop.ogg", "trelkpop.ogg",
+                         "lightsaberpop.ogg", "talttapop.ogg", "lightsaberpop.ogg", "lobby.ogg"}))
+        << run.out;
+    EXPECT_EQ(position(run.out, "loading coin.ogg"), std::string::npos);
+    const Picture menu = read_picture(game.file("menu.png"));
+    EXPECT_GT(wood_pixels(menu, 738, 528, 256, 240), 256 * 240 / 2);
+}
+
+} // namespace

@@ -100,7 +100,9 @@ TEST(Play, TheCheatPassesLevelsAndRunningOutOfTimeEndsOne) {
         script += std::to_string(f1 + 2) + " down left 864 738\n";
         script += std::to_string(f1 + 4) + " down left 864 738\n";
     }
-    // Level 6 gives 40 seconds: 200 frames of 0.2 s.
+    // Level 6 gives 40 seconds: 200 frames of 0.2 s. Its results screen continues to the
+    // high scores and the menu.
+    script += "270 down left 864 738\n";
     script += "300 screenshot " + game.file("menu.png") + "\n301 close\n";
     ChildResult run = game.run(script);
     ASSERT_EQ(run.exit_status, 0) << run.err;

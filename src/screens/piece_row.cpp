@@ -65,9 +65,9 @@ void draw_piece_row() {
         caps.enable(GL_DEPTH_TEST);
         for (int32_t i = 0; i < n; ++i) {
             MatrixScope scope;
-            const float y = preview_spacing * (0.5f * static_cast<float>(1 - n) -
-                                               c * static_cast<float>(n - 1) +
-                                               static_cast<float>(i));
+            const float y =
+                preview_spacing * (0.5f * static_cast<float>(1 - n) -
+                                   c * static_cast<float>(n - 1) + static_cast<float>(i));
             glTranslatef(0, y, 0);
             draw_wood(row.target_profiles[i], slice_count);
         }

@@ -15,8 +15,8 @@ struct PieceRowState {
     // a fraction of the screen width, less one half. Never reset, so it carries over from
     // one screen to the next.
     Spring carousel;
-    int32_t piece_count = 0;                           // pieces of the level shown
-    Label piece_labels[max_pieces];                    // label i under piece i
+    int32_t piece_count = 0;                             // pieces of the level shown
+    Label piece_labels[max_pieces];                      // label i under piece i
     float target_profiles[max_pieces][slice_count] = {}; // each piece's target shape
 };
 extern PieceRowState piece_row;

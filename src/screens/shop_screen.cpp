@@ -44,15 +44,27 @@ constexpr int back_right = 138, back_height = 74;
 constexpr int buy_width = 128, buy_height = 64;
 // The heat-limit bar: 10 pixels per unit of heat limit, 20 high, under the card.
 constexpr int bar_below_card = 170, bar_height = 20;
+constexpr float bar_pixels_per_heat = 10;
+// A bar keeps this much of its column free, so that neighbouring bars never run together.
+constexpr float bar_column_margin = 16;
+
+// The highest heat limit of the tool table: the longest bar.
+constexpr float highest_heat_limit() {
+    float highest = 0;
+    for (const ToolSpec* tool = tool_table; tool->description; ++tool)
+        highest = tool->heat_limit > highest ? tool->heat_limit : highest;
+    return highest;
+}
+static_assert(highest_heat_limit() > 0, "every tool has a heat limit");
 // The tool models stand this far apart on the stand, in world units.
 constexpr float model_spacing = 10;
 
 // Everything the shop keeps between frames and visits.
 struct ShopState {
-    Spring3 shop_eye;         // camera eye
-    Spring shop_slide;        // pixels the money and the back button are slid out
-    Spring shop_scroll_speed; // columns per second; carries over
-    float shop_scroll = 0;    // columns; carries over
+    Spring3 shop_eye;                  // camera eye
+    Spring shop_slide;                 // pixels the money and the back button are slid out
+    Spring shop_scroll_speed;          // columns per second; carries over
+    float shop_scroll = 0;             // columns; carries over
     Spring shop_hover[max_shop_tools]; // by tool-table row: 1 under the pointer
     float shop_mouse[2] = {0, 0};      // last pointer position; carries over
     ShopOffer offer;                   // the tools on sale, one column each
@@ -207,20 +219,26 @@ void draw_shop_view() {
     draw_smoke(eye_xyz);
 }
 
+// Pixels per unit of heat limit: 10, unless the longest bar would then run into the next
+// column (a quarter of a narrow screen); then all bars shrink alike to fit.
+float heat_bar_scale() {
+    const float room = static_cast<float>(screen_width / 4) - bar_column_margin;
+    return std::clamp(room / highest_heat_limit(), 0.0f, bar_pixels_per_heat);
+}
+
 // The heat limit as a bar from yellow to red (the hotter the tool can run, the redder its
 // end), outlined.
 void draw_heat_bar(float heat_limit) {
-    const float l = 10 * heat_limit, end_green = 1 - 0.1f * heat_limit;
+    const float l = heat_bar_scale() * heat_limit, end_green = 1 - 0.1f * heat_limit;
     const float fill[6 * 7] = {
-        0, 0, 0, 1, 1, 0, 1,          0, bar_height, 0, 1, 1, 0, 1,
-        l, 0, 0, 1, end_green, 0, 1,  l, 0, 0, 1, end_green, 0, 1,
-        0, bar_height, 0, 1, 1, 0, 1, l, bar_height, 0, 1, end_green, 0, 1,
+        0, 0,          0, 1, 1,         0, 1, 0, bar_height, 0, 1, 1,         0, 1,
+        l, 0,          0, 1, end_green, 0, 1, l, 0,          0, 1, end_green, 0, 1,
+        0, bar_height, 0, 1, 1,         0, 1, l, bar_height, 0, 1, end_green, 0, 1,
     };
     draw_coloured_array(GL_TRIANGLES, fill, 6);
     const float outline[5 * 8] = {
-        0, 0, 0, 0, 0, 0, 0, 0,          0, bar_height, 0, 0, 0, 0, 0, 0,
-        l, bar_height, 0, 0, 0, 0, 0, 0, l, 0, 0, 0, 0, 0, 0, 0,
-        0, 0, 0, 0, 0, 0, 0, 0,
+        0, 0, 0, 0, 0, 0, 0, 0, 0, bar_height, 0, 0, 0, 0, 0, 0, l, bar_height, 0, 0,
+        0, 0, 0, 0, l, 0, 0, 0, 0, 0,          0, 0, 0, 0, 0, 0, 0, 0,          0, 0,
     };
     draw_lit_array(GL_LINE_STRIP, outline, 5);
 }
@@ -257,8 +275,7 @@ void draw_shop() {
             draw_heat_bar(tool.heat_limit);
         }
         if (can_afford(tool, progress.money))
-            draw_sliding_sprite(buy_button_sprite,
-                                left + static_cast<float>(w / 8 - buy_width / 2),
+            draw_sliding_sprite(buy_button_sprite, left + static_cast<float>(w / 8 - buy_width / 2),
                                 static_cast<float>(buy_top()));
     }
     draw_sliding_sprite(back_button_sprite, 10, static_cast<float>(h - back_height) + slide);

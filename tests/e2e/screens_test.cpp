@@ -82,7 +82,7 @@ constexpr int money_x = 894, money_y = 10, money_w = 120, money_h = 32;
 
 // Level 1 passed with the cheat goes on to the briefing of level 2; level 2, whose four
 // pieces are each taken off the lathe untouched, fails with the stamp on its results, and
-// the game ends there.
+// the game ends there. Escape and q continue from these screens like their button.
 TEST(Screens, ALevelPassedAndALevelFailed) {
     GameRun game;
     game.frame_step = "0.2";
@@ -98,7 +98,7 @@ TEST(Screens, ALevelPassedAndALevelFailed) {
     s.add(30, "screenshot " + game.file("passed.png"));
     s.add(31, click_continue);
     s.add(34, "screenshot " + game.file("mission2.png"));
-    s.add(35, click_continue);
+    s.add(35, "key Escape"); // continues, as the button does
     // Each piece: the motor on and off again; once it has stopped the piece rises, scoring
     // nothing, and the next comes down.
     for (int piece = 0; piece < 4; ++piece) {
@@ -106,7 +106,7 @@ TEST(Screens, ALevelPassedAndALevelFailed) {
         s.add(55 + 40 * piece, "key Space");
     }
     s.add(260, "screenshot " + game.file("failed.png"));
-    s.add(262, click_continue);
+    s.add(262, "key q"); // continues, as the button does
     s.add(270, "screenshot " + game.file("menu.png"));
     s.add(271, "close");
     ChildResult run = game.run(s.text);
@@ -198,6 +198,69 @@ TEST(Screens, TheShopSellsAToolInTheMiddleOfALevel) {
     };
     EXPECT_GT(slots_differ(play), icon_side * icon_side / 2);
     EXPECT_LT(slots_differ(back), icon_side * icon_side / 20);
+}
+
+// Three levels passed with the cheat, the whole tool table is on sale: a fling of the row
+// brings its far end on screen, and the lightsaber is bought with its own cry; q leaves.
+TEST(Screens, TheLightsaberIsBoughtFromTheFarEndOfTheRow) {
+    GameRun game;
+    game.frame_step = "0.2";
+    Script s;
+    s.add(2, click_start);
+    s.add(5, click_continue);
+    const char* letters[] = {"V", "O", "K", "Z", "U"};
+    for (int i = 0; i < 5; ++i)
+        s.add(10 + i, std::string("key ") + letters[i]);
+    for (int level = 0; level < 3; ++level) {
+        s.add(15 + 6 * level, "key F1");
+        s.add(17 + 6 * level, click_continue); // the results
+        s.add(19 + 6 * level, click_continue); // the next briefing
+    }
+    s.add(40, "key F2");
+    s.add(41, "screenshot " + game.file("play.png"));
+    s.add(42, click_shop);
+    s.add(58, "screenshot " + game.file("row.png"));
+    // Eleven tools: dragged hard to the left the row stops with its last column, the
+    // chainsaw, in the middle and the lightsaber left of it.
+    s.add(60, "motion 900 300");
+    s.add(61, "motion 700 300 left");
+    s.add(62, "motion 700 300");
+    s.add(70, "screenshot " + game.file("far_end.png"));
+    s.add(71, "down left 256 600");
+    s.add(73, "screenshot " + game.file("bought.png"));
+    s.add(74, "key q");
+    s.add(100, "screenshot " + game.file("back.png"));
+    s.add(101, "close");
+    ChildResult run = game.run(s.text);
+    ASSERT_EQ(run.exit_status, 0) << run.err;
+    EXPECT_EQ(run.err.find("ERROR"), std::string::npos) << run.err;
+
+    EXPECT_NE(run.out.find("loading awwyeah.ogg"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("loading buy.ogg"), std::string::npos);
+    const std::vector<std::string> music = music_played(run.out);
+    ASSERT_GE(music.size(), 2u);
+    EXPECT_EQ(music[music.size() - 2], "lobby.ogg");
+    EXPECT_EQ(music.back(), "lightsaberpop.ogg");
+
+    const Picture row = read_picture(game.file("row.png"));
+    const Picture far_end = read_picture(game.file("far_end.png"));
+    const Picture bought = read_picture(game.file("bought.png"));
+    EXPECT_GT(differing_pixels(row, far_end, 0, 192, 1024, 200), 10000);
+    // The lightsaber's and the chainsaw's buy buttons; with the money spent, the row closes
+    // up at the same end and the chainsaw, still in the middle, has none.
+    EXPECT_GT(wood_pixels(far_end, 192, 576, 128, 64), 128 * 64 / 2);
+    EXPECT_GT(wood_pixels(far_end, 448, 576, 128, 64), 128 * 64 / 2);
+    EXPECT_LT(wood_pixels(bought, 448, 576, 128, 64), 128 * 64 / 10);
+    EXPECT_GT(strongly_differing_regions(far_end, money_x, money_y, bought, money_x, money_y,
+                                         money_w, money_h),
+              100);
+    // Back in play, an icon in slot 7, which was empty before.
+    const Picture play = read_picture(game.file("play.png"));
+    const Picture back = read_picture(game.file("back.png"));
+    constexpr int slot7_x = 680, icons_y = 668, icon_side = 64;
+    EXPECT_GT(strongly_differing_regions(play, slot7_x, icons_y, back, slot7_x, icons_y, icon_side,
+                                         icon_side),
+              icon_side * icon_side / 4);
 }
 
 // The settings screen flips the music with a click on its row, only inside the row; Escape

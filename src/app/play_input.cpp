@@ -207,6 +207,10 @@ void handle_play_event(const SDL_Event& event) {
         mouse_motion(event.motion);
         break;
     case SDL_MOUSEBUTTONDOWN:
+        // A press shows where the pointer is, as a motion does: the tool goes where the
+        // press was, also when the pointer has not moved since play began.
+        controls.mouse_pos[0] = static_cast<float>(event.button.x);
+        controls.mouse_pos[1] = static_cast<float>(event.button.y);
         if (event.button.button == SDL_BUTTON_LEFT)
             left_press(event.button.x, event.button.y);
         break;

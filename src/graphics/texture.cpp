@@ -2,6 +2,8 @@
 
 #include "graphics/png_image.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -28,12 +30,35 @@ GLenum texture_format(int channels) {
     }
 }
 
-// Level 0 of the bound texture. Rows are handed over tightly packed; the default
+// One level of the bound texture. Rows are handed over tightly packed; the default
 // alignment of 4 would misread RGB and alpha rows whose length is not a multiple of 4.
-void upload_texels(GLenum format, int width, int height, const void* texels) {
+void upload_texels(GLenum format, int width, int height, const void* texels, GLint level = 0) {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), width, height, 0, format,
+    glTexImage2D(GL_TEXTURE_2D, level, static_cast<GLint>(format), width, height, 0, format,
                  GL_UNSIGNED_BYTE, texels);
+}
+
+// The next smaller mipmap level of a power-of-two picture: each texel the rounded mean of
+// the 2 x 2 texels under it (of the 2 x 1 or 1 x 2 once a side is down to one).
+std::vector<uint8_t> half_level(const std::vector<uint8_t>& level, int width, int height,
+                                int channels) {
+    const int w = std::max(width / 2, 1), h = std::max(height / 2, 1);
+    const int dx = width > 1 ? 1 : 0, dy = height > 1 ? 1 : 0;
+    std::vector<uint8_t> half(size_t(w) * size_t(h) * size_t(channels));
+    auto at = [&](int x, int y, int c) {
+        return unsigned(
+            level[(size_t(y) * size_t(width) + size_t(x)) * size_t(channels) + size_t(c)]);
+    };
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            for (int c = 0; c < channels; ++c) {
+                const int x0 = x * 2, y0 = y * 2;
+                const unsigned sum = at(x0, y0, c) + at(x0 + dx, y0, c) + at(x0, y0 + dy, c) +
+                                     at(x0 + dx, y0 + dy, c);
+                half[(size_t(y) * size_t(w) + size_t(x)) * size_t(channels) + size_t(c)] =
+                    static_cast<uint8_t>((sum + 2) / 4);
+            }
+    return half;
 }
 } // namespace
 
@@ -60,8 +85,19 @@ GLuint load_texture(const char* name) {
     glBindTexture(GL_TEXTURE_2D, texture);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, GL_TRUE);
-    upload_texels(format, image.width, image.height, image.pixels.data());
+    // The smaller levels are box-filtered here rather than by GL_GENERATE_MIPMAP: the same
+    // pictures, but a software GL driver compiles its mipmap pipeline on first use, which
+    // made that first texture cost more than everything else start-up loads.
+    int width = image.width, height = image.height;
+    std::vector<uint8_t> level = std::move(image.pixels);
+    for (GLint n = 0;; ++n) {
+        upload_texels(format, width, height, level.data(), n);
+        if (width == 1 && height == 1)
+            break;
+        level = half_level(level, width, height, image.channels);
+        width = std::max(width / 2, 1);
+        height = std::max(height / 2, 1);
+    }
     return texture;
 }
 

@@ -225,8 +225,7 @@ void add_particle_light() {
     }
     if (static_cast<double>(total) <= 0.1)
         return;
-    const vec3 at = sum * (1 / total);
-    const float position[3] = {at.x, at.y, at.z};
+    const float position[3] = {sum.x / total, sum.y / total, sum.z / total};
     const float colour[4] = {last->r * 0.02f * total, last->g * 0.02f * total,
                              last->b * 0.02f * total, last->a};
     add_light(position, colour);

@@ -376,6 +376,9 @@ TEST_F(PlayInputTest, APressOnTheWoodCutsOnlyWithTheMotorRunningAndAFrameDrawn) 
     window_point_of_axis(0, x, y);
     click(x, y);
     EXPECT_TRUE(wood.cutting);
+    // The tool goes where the press was, though the pointer never moved.
+    EXPECT_EQ(controls.mouse_pos[0], float(x));
+    EXPECT_EQ(controls.mouse_pos[1], float(y));
     EXPECT_EQ(count_if_playing(cutting_sound), 1);
     button(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT, x, y); // other releases are ignored
     EXPECT_TRUE(wood.cutting);

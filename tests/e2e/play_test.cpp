@@ -47,18 +47,22 @@ TEST(Play, ALevelPlayedThroughRealInput) {
     std::string script = start_game;
     auto add = [&](const std::string& line) { script += line + "\n"; };
     add("60 key Space");
-    add("100 motion 440 384");
-    add("101 screenshot " + game.file("before.png"));
-    add("102 down left 440 384");
-    for (int i = 0; i <= 30; ++i)
-        add(std::to_string(103 + i) + " motion " + std::to_string(440 + 5 * i) + " 384 left");
-    add("134 up left 590 384");
-    add("135 screenshot " + game.file("cut.png"));
-    add("136 key Space");
-    add("250 screenshot " + game.file("paid.png"));
-    add("251 key Escape");
-    add("260 screenshot " + game.file("menu.png"));
-    add("261 close");
+    // The chisel goes in at the left of the groove the first piece asks for and moves
+    // along it in steps of about its own width, resting a moment at each so that it cuts
+    // a little deeper there (a moving blade only ever skims), short of overheating.
+    add("99 motion 370 384");
+    add("100 screenshot " + game.file("before.png"));
+    add("101 down left 370 384");
+    for (int step = 0; step < 8; ++step)
+        add(std::to_string(102 + 10 * step) + " motion " + std::to_string(370 + 40 * step) +
+            " 384 left");
+    add("182 up left 650 384");
+    add("183 screenshot " + game.file("cut.png"));
+    add("184 key Space");
+    add("290 screenshot " + game.file("paid.png"));
+    add("291 key Escape");
+    add("300 screenshot " + game.file("menu.png"));
+    add("301 close");
     ChildResult run = game.run(script);
     ASSERT_EQ(run.exit_status, 0) << run.err;
     EXPECT_EQ(run.err.find("ERROR"), std::string::npos) << run.err;
@@ -66,9 +70,9 @@ TEST(Play, ALevelPlayedThroughRealInput) {
     const Picture before = read_picture(game.file("before.png"));
     const Picture cut = read_picture(game.file("cut.png"));
     const Picture paid = read_picture(game.file("paid.png"));
-    // The white outline of the wood sits above the piece in the middle of the view; the
-    // piece score is at the top right.
-    EXPECT_GT(differing_pixels(before, cut, 0, 100, 1024, 284), 200);
+    // The white outline of the wood floats above the piece, near the top of the view; the
+    // piece's score is at the top right, under the money.
+    EXPECT_GT(differing_pixels(before, cut, 0, 40, 890, 80), 200);
     EXPECT_GT(differing_pixels(before, cut, 914, 52, 100, 32), 50);
     // Paid: the money at the top right has changed.
     EXPECT_GT(differing_pixels(cut, paid, 894, 10, 120, 32), 50);

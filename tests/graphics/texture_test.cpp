@@ -94,7 +94,34 @@ TEST_F(TextureTest, GreyPicturesBecomeAlphaTexturesAndTexturesGetMipmaps) {
     glGetTexLevelParameteriv(GL_TEXTURE_2D, 1, GL_TEXTURE_WIDTH, &level1_width);
     EXPECT_EQ(format, GL_ALPHA);
     EXPECT_EQ(min_filter, GL_LINEAR_MIPMAP_LINEAR);
-    EXPECT_EQ(level1_width, 4) << "GL builds the smaller levels";
+    EXPECT_EQ(level1_width, 4);
+}
+
+// Every smaller level down to 1 x 1 holds the mean of the 2 x 2 texels above it, so the
+// texture is complete for the mipmapping filter.
+TEST_F(TextureTest, MipmapLevelsAreTheMeansOfTheLevelAbove) {
+    install_pack({{"rgb.png", make_png(4, 2, 3, sample)}});
+    glBindTexture(GL_TEXTURE_2D, load_texture("rgb.png"));
+    const int sizes[][2] = {{4, 2}, {2, 1}, {1, 1}};
+    for (int level = 0; level < 3; ++level) {
+        GLint w = 0, h = 0;
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_WIDTH, &w);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_HEIGHT, &h);
+        EXPECT_EQ(w, sizes[level][0]) << level;
+        EXPECT_EQ(h, sizes[level][1]) << level;
+    }
+    std::vector<uint8_t> level1(2 * 1 * 3), level2(3);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 1, GL_RGB, GL_UNSIGNED_BYTE, level1.data());
+    glGetTexImage(GL_TEXTURE_2D, 2, GL_RGB, GL_UNSIGNED_BYTE, level2.data());
+    for (int x = 0; x < 2; ++x)
+        for (int c = 0; c < 3; ++c) {
+            const int sum = sample(2 * x, 0, c) + sample(2 * x + 1, 0, c) + sample(2 * x, 1, c) +
+                            sample(2 * x + 1, 1, c);
+            EXPECT_EQ(level1[size_t(x * 3 + c)], (sum + 2) / 4) << x << " " << c;
+        }
+    for (int c = 0; c < 3; ++c)
+        EXPECT_EQ(level2[size_t(c)], (level1[size_t(c)] + level1[size_t(3 + c)] + 1) / 2) << c;
 }
 
 TEST_F(TextureTest, LoadTextureRefusesSidesThatAreNotPowersOfTwo) {

@@ -1,0 +1,265 @@
+// What drawing a play frame costs: the room, the lathe, a carved piece, the tool, chips and
+// smoke in flight and the HUD, drawn offscreen at 1024 x 768 from the game's pack. The
+// "CPU" column is the whole process's CPU time per frame, the GL driver's threads included;
+// "Time" is the wall-clock time. The wood's geometry is also measured alone.
+#include "audio/mixer.h"
+#include "graphics/init_gl.h"
+#include "graphics/label.h"
+#include "graphics/lights.h"
+#include "graphics/view.h"
+#include "platform/window.h"
+#include "resources/pack.h"
+#include "scene/chips.h"
+#include "scene/hud.h"
+#include "scene/lathe_scene.h"
+#include "scene/shared_models.h"
+#include "scene/wood_render.h"
+#include "turning/hooks.h"
+#include "turning/particles.h"
+#include "turning/play_state.h"
+#include "turning/play_update.h"
+#include "turning/progress.h"
+#include "turning/tools.h"
+#include "turning/wood.h"
+
+#include <SDL.h>
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+const std::string data_dir = KARVELON_BENCH_DATA_DIR;
+
+// The window, the font and the shared models, once for the whole run.
+void start_up() {
+    static bool started = false;
+    if (started)
+        return;
+    started = true;
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    if (SDL_Init(SDL_INIT_VIDEO) != 0)
+        throw std::runtime_error(std::string("SDL_Init: ") + SDL_GetError());
+    fullscreen = false;
+    screen_width = 1024;
+    screen_height = 768;
+    create_window();
+    set_fixed_gl_state();
+    open_ui_font(data_dir + "/Vera.ttf");
+    load_pack_index(data_dir + "/Karvelon.dat");
+    load_shared_models();
+    turning_hooks.tool_changed = render_tool_name;
+}
+
+enum Carving { realistic, slope_changes_everywhere, blank };
+
+// A piece the player has turned close to its target: the target's curves with a little
+// roughness from the chisel. Or the worst case: the slope around each slice swings
+// between 0.0006 and -0.0006, changing at every slice. Or the blank as it comes down.
+void carve(float* profile, Carving carving) {
+    if (carving == blank)
+        return;
+    if (carving == realistic) {
+        for (int32_t j = 0; j < slice_count; ++j)
+            profile[j] = wood.target_profile[j] + 0.01f + 0.004f * std::sin(0.5f * j);
+        return;
+    }
+    profile[0] = 0.6006f;
+    profile[1] = 0.6f;
+    for (int32_t j = 1; j + 1 < slice_count; ++j)
+        profile[j + 1] = profile[j - 1] - 2 * (j % 2 ? -0.0006f : 0.0006f);
+}
+
+int32_t band_count(const float* profile) {
+    static WoodBand bands[slice_count];
+    return wood_bands(profile, slice_count, bands);
+}
+
+// The fourth level's first piece on the lathe, spinning, the chisel cutting into it with
+// chips flying and smoke rising, the HUD with five tools.
+void set_up_frame(Carving carving) {
+    start_up();
+    reset_turning_state();
+    mixer = MixerState{};
+    std::srand(11);
+    start_new_game();
+    progress.level_index = 3;
+    progress.current_level = &level_table[3];
+    progress.money = 4321;
+    for (int row : {1, 2, 4, 5})
+        progress.tool_slots[tool_table[row].slot] = &tool_table[row];
+    reset_level();
+    carve(wood.wood_profile, carving);
+    play.lift = Spring{};
+    play.hud_slide = Spring{};
+    play.spin = Spring{1000, 0, 1000};
+    play.spin_angle = 123;
+    play.motor_on = true;
+    play.camera_eye.value = vec3{0, -26, 15};
+    play.tool_reach.value = 6 * wood.wood_profile[256];
+    tools.tool_heat[0] = 2.5f;
+    wood.tool_x = 0;
+
+    // What a second or so of cutting leaves in the air.
+    for (int i = 0; i < 150; ++i) {
+        spawn_particle(make_chip(0.1f * (i % 15), 0, 6 * wood.wood_profile[256], 0, -20, 0));
+        if (i % 10 == 0)
+            spawn_particle(make_smoke(0, 0, 6 * wood.wood_profile[256]));
+        update_particles(1.0f / 120);
+    }
+}
+
+void draw_frame() {
+    draw_scene();
+    begin_2d();
+    draw_hud();
+    glFinish();
+    SDL_GL_SwapWindow(game_window.window);
+}
+
+void BM_play_frame(benchmark::State& state, Carving carving) {
+    set_up_frame(carving);
+    draw_frame(); // the first frame loads the scene's own models and pictures
+    for (auto _ : state)
+        draw_frame();
+    state.counters["bands"] = band_count(wood.wood_profile);
+    state.counters["chips"] = static_cast<double>(particles.chip_particles.size());
+    state.counters["puffs"] = static_cast<double>(particles.smoke_particles.size());
+    clear_particles();
+    mixer = MixerState{};
+}
+BENCHMARK_CAPTURE(BM_play_frame, carved, realistic)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_play_frame, slope_changes_everywhere, slope_changes_everywhere)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_play_frame, blank, blank)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+
+void BM_wood_vertices(benchmark::State& state, Carving carving) {
+    reset_turning_state();
+    progress.current_level = &level_table[3];
+    start_piece();
+    std::vector<float> profile(wood.wood_profile, wood.wood_profile + slice_count);
+    carve(profile.data(), carving);
+    static LitVertex vertices[max_wood_vertices];
+    int32_t count = 0;
+    for (auto _ : state) {
+        count = build_wood_vertices(profile.data(), slice_count, vertices);
+        benchmark::DoNotOptimize(vertices);
+        benchmark::ClobberMemory();
+    }
+    state.counters["vertices"] = count;
+    state.counters["bands"] = band_count(profile.data());
+}
+BENCHMARK_CAPTURE(BM_wood_vertices, carved, realistic)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_wood_vertices, slope_changes_everywhere, slope_changes_everywhere)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_wood_vertices, blank, blank)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+namespace {
+
+// The parts of a play frame one at a time, each on a cleared frame seen through the
+// scene's camera and lit by the room, finished by the driver before the clock stops: where
+// a frame's time goes.
+enum Part {
+    clear_only,
+    room_and_lathe,
+    wood_realistic,
+    wood_worst,
+    axle_and_tool,
+    chips_outlines_smoke,
+    support,
+    hud_only
+};
+
+void scene_camera_and_lights() {
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    perspective(50, 1024.0f / 768, 0.01f, 1000);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    look_at(play.camera_eye.value, {0, 0, 0}, {0, 0, 1});
+    add_model_lights(room_model);
+}
+
+void draw_part(Part part) {
+    const float eye[3] = {play.camera_eye.value.x, play.camera_eye.value.y,
+                          play.camera_eye.value.z};
+    const float white[4] = {1, 1, 1, 1};
+    switch (part) {
+    case clear_only:
+        break;
+    case room_and_lathe:
+        draw_model(room_model);
+        draw_model(lathe_model);
+        break;
+    case wood_realistic:
+    case wood_worst:
+        draw_wood(wood.wood_profile, slice_count);
+        break;
+    case axle_and_tool:
+        draw_model(axle_model);
+        glTranslatef(0, -14, 4);
+        draw_tool(*progress.tool_slots[0], tools.blade_edge);
+        break;
+    case chips_outlines_smoke:
+        draw_chips();
+        glTranslatef(-25.6f, 0, 8);
+        draw_profile_outline(wood.wood_profile, white);
+        draw_profile_outline(wood.target_profile, white);
+        glTranslatef(25.6f, 0, -8);
+        draw_smoke(eye);
+        break;
+    case support:
+        glEnable(GL_BLEND);
+        glDepthMask(GL_FALSE);
+        draw_model(support_model);
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+        break;
+    case hud_only:
+        break;
+    }
+}
+
+void BM_frame_part(benchmark::State& state) {
+    const Part part = static_cast<Part>(state.range(0));
+    set_up_frame(part == wood_worst ? slope_changes_everywhere : realistic);
+    draw_frame();
+    for (auto _ : state) {
+        scene_camera_and_lights();
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glEnable(GL_DEPTH_TEST);
+        draw_part(part);
+        glDisable(GL_DEPTH_TEST);
+        reset_lights();
+        if (part == hud_only) {
+            begin_2d();
+            draw_hud();
+        }
+        glFinish();
+        SDL_GL_SwapWindow(game_window.window);
+    }
+    clear_particles();
+    mixer = MixerState{};
+}
+BENCHMARK(BM_frame_part)
+    ->ArgName("part")
+    ->DenseRange(clear_only, hud_only)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+
+} // namespace

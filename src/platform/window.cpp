@@ -117,6 +117,11 @@ void begin_2d() {
 void present_frame() {
     take_script_screenshots();
     SDL_GL_SwapWindow(game_window.window);
+    // The frame is done before the next one starts. A display paces a swap; without one
+    // (the offscreen driver) a software GL would otherwise let the frames queue up behind
+    // its rasteriser threads, each holding its vertices and state, and memory grew
+    // without bound over a level.
+    glFinish();
     advance_input_script();
     SDL_Delay(5);
 }

@@ -19,10 +19,22 @@ void music_changed(bool on) {
 }
 } // namespace
 
-const SettingSpec setting_table[] = {
+constexpr SettingSpec setting_table[setting_count + 1] = {
     {&music_enabled, "music", "Music enabled", music_changed},
     {nullptr, nullptr, nullptr, nullptr},
 };
+
+namespace {
+// setting_count rows, then the end row: code that walks the table and code that sizes
+// things by the count agree.
+constexpr bool table_matches_count() {
+    for (int32_t i = 0; i < setting_count; ++i)
+        if (!setting_table[i].value)
+            return false;
+    return setting_table[setting_count].value == nullptr;
+}
+static_assert(table_matches_count(), "setting_count must be the rows before the end row");
+} // namespace
 
 namespace {
 struct FileCloser {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 // One boolean setting that outlives a run.
@@ -15,7 +16,8 @@ struct SettingSpec {
 extern bool music_enabled;
 
 // The settings in file order, ended by a row of nulls.
-extern const SettingSpec setting_table[];
+constexpr int32_t setting_count = 1;
+extern const SettingSpec setting_table[setting_count + 1];
 
 // "<HOME>/.trelk.cfg"; empty when HOME is not set or too long for a path.
 std::string settings_path();

@@ -25,6 +25,16 @@ static_assert(std::size(level1_pieces) == 4 && std::size(level2_pieces) == 5);
 static_assert(std::size(level3_pieces) == 6 && std::size(level4_pieces) == 5);
 static_assert(std::size(level5_pieces) == 5 && std::size(level6_pieces) == 2);
 
+// Every level's pieces (the list less its end row) fit the per-piece tallies and labels,
+// which hold max_pieces.
+template <size_t N> constexpr bool fits_tallies(const PieceSpec (&)[N]) {
+    return N - 1 <= max_pieces;
+}
+static_assert(fits_tallies(level1_pieces) && fits_tallies(level2_pieces) &&
+                  fits_tallies(level3_pieces) && fits_tallies(level4_pieces) &&
+                  fits_tallies(level5_pieces) && fits_tallies(level6_pieces),
+              "a level has more pieces than max_pieces");
+
 // Every body line is at most 58 characters.
 constexpr const char* briefing1 = "Level 1: Introduction\n"
                                   "\n"

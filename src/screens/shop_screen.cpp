@@ -1,0 +1,309 @@
+#include "screens/shop_screen.h"
+
+#include "audio/game_sounds.h"
+#include "audio/mixer.h"
+#include "audio/music.h"
+#include "base/vec3.h"
+#include "graphics/draw.h"
+#include "graphics/gl_scope.h"
+#include "graphics/label.h"
+#include "graphics/lights.h"
+#include "graphics/model.h"
+#include "graphics/view.h"
+#include "platform/frame_clock.h"
+#include "platform/window.h"
+#include "scene/lathe_scene.h"
+#include "scene/shared_models.h"
+#include "scene/wood_render.h"
+#include "screens/overlay.h"
+#include "screens/screen_loop.h"
+#include "turning/particles.h"
+#include "turning/play_update.h"
+#include "turning/progress.h"
+#include "turning/random.h"
+#include "turning/shop.h"
+#include "turning/spring.h"
+
+#include <SDL.h>
+#include <algorithm>
+
+namespace {
+// The point of the room where the tools are displayed and the camera looks.
+constexpr vec3 shop_centre{-315, -100, -40};
+// The camera starts and ends its flight out here, and stops in front of the stand here.
+constexpr vec3 eye_outside = shop_centre + vec3{200, 0, 20};
+constexpr vec3 eye_at_stand = shop_centre + vec3{30, 0, 10};
+// Once the camera has flown back this far out, the shop closes.
+constexpr float leave_distance = 190;
+
+// How far the money counter and the back button slide out of the screen, in pixels.
+constexpr float slide_out = 74;
+// The back button's hit area: the bottom-left corner, 138 x 74.
+constexpr int back_right = 138, back_height = 74;
+// A buy button is 128 x 64, centred in its column.
+constexpr int buy_width = 128, buy_height = 64;
+// The heat-limit bar: 10 pixels per unit of heat limit, 20 high, under the card.
+constexpr int bar_below_card = 170, bar_height = 20;
+constexpr float bar_pixels_per_heat = 10;
+// A bar keeps this much of its column free, so that neighbouring bars never run together.
+constexpr float bar_column_margin = 16;
+
+// The highest heat limit of the tool table: the longest bar.
+constexpr float highest_heat_limit() {
+    float highest = 0;
+    for (const ToolSpec* tool = tool_table; tool->description; ++tool)
+        highest = tool->heat_limit > highest ? tool->heat_limit : highest;
+    return highest;
+}
+static_assert(highest_heat_limit() > 0, "every tool has a heat limit");
+// The tool models stand this far apart on the stand, in world units.
+constexpr float model_spacing = 10;
+
+// Everything the shop keeps between frames and visits.
+struct ShopState {
+    Spring3 shop_eye;                  // camera eye
+    Spring shop_slide;                 // pixels the money and the back button are slid out
+    Spring shop_scroll_speed;          // columns per second; carries over
+    float shop_scroll = 0;             // columns; carries over
+    Spring shop_hover[max_shop_tools]; // by tool-table row: 1 under the pointer
+    float shop_mouse[2] = {0, 0};      // last pointer position; carries over
+    ShopOffer offer;                   // the tools on sale, one column each
+    bool shop_leaving = false;
+    bool shop_done = false;
+    FrameClock shop_clock;
+    ShopCardSlots cards; // the slots the text cards show
+};
+ShopState shop;
+
+// The text card of every row of the tool table.
+Label shop_labels[max_shop_tools];
+
+// Column layout (shared by drawing and clicks): each offer owns a column a quarter of
+// the screen wide; the row is centred when the scroll is 0 and moves one column left for
+// each unit of scroll.
+float column_left(int32_t j) {
+    const int w = screen_width;
+    const int32_t n = shop.offer.count;
+    return static_cast<float>(w / 2) - 0.25f * shop.shop_scroll * static_cast<float>(w) -
+           static_cast<float>(w / 8) + static_cast<float>((w * (1 - n)) / 8) +
+           static_cast<float>(j * (w / 4));
+}
+int card_top() {
+    return screen_height / 4;
+}
+int buy_top() {
+    return (3 * screen_height) / 4;
+}
+
+void start_leaving() {
+    shop.shop_slide.target = slide_out;
+    shop.shop_leaving = true;
+    shop.shop_eye.target = eye_outside;
+}
+
+// The tools on sale again, after a purchase took one off the row.
+void count_offers() {
+    shop.offer = offered_tools(progress.level_index, progress.tool_slots);
+    shop.shop_scroll = clamp_shop_scroll(shop.shop_scroll, shop.offer.count);
+}
+
+// A click on the buy button of an offer that the money pays for buys it.
+void click_buy_buttons(int x) {
+    for (int32_t j = 0; j < shop.offer.count; ++j) {
+        const int32_t row = shop.offer.rows[j];
+        const ToolSpec& tool = tool_table[row];
+        const float centre = column_left(j) + static_cast<float>(screen_width / 8);
+        const float fx = static_cast<float>(x);
+        if (fx <= centre - buy_width / 2 || fx >= centre + buy_width / 2 ||
+            !can_afford(tool, progress.money))
+            continue;
+        if (buy_tool(row)) {
+            play_sound(lazy_sound(tool.slot == lightsaber_slot ? awwyeah_sound : buy_sound), 0);
+            count_offers();
+        }
+        return;
+    }
+}
+
+void shop_event(const SDL_Event& event) {
+    if (event.type == SDL_MOUSEMOTION) {
+        shop.shop_mouse[0] = static_cast<float>(event.motion.x);
+        shop.shop_mouse[1] = static_cast<float>(event.motion.y);
+        // Dragging flings the row, which coasts to a stop.
+        if (event.motion.state & SDL_BUTTON_LMASK)
+            shop.shop_scroll_speed = Spring{-0.4f * static_cast<float>(event.motion.xrel), 0, 0};
+        return;
+    }
+    if (leave_key(event)) {
+        start_leaving();
+        return;
+    }
+    int x = 0, y = 0;
+    if (!left_click(event, x, y))
+        return;
+    if (inside_rect(x, y, 0, screen_height - back_height, back_right, back_height)) {
+        start_leaving();
+        return;
+    }
+    if (y > buy_top() && y < buy_top() + buy_height)
+        click_buy_buttons(x);
+}
+
+// One frame's motion: the overlay sliding, the row coasting, the camera flying, the
+// room's smoke and the models lifting under the pointer.
+void update_shop(float dt) {
+    shop.shop_slide.advance(dt, medium_stiffness, medium_damping);
+    shop.shop_scroll_speed.advance(dt, medium_stiffness, medium_damping);
+    shop.shop_scroll += shop.shop_scroll_speed.value * dt;
+    shop.shop_scroll = clamp_shop_scroll(shop.shop_scroll, shop.offer.count);
+    shop.shop_eye.advance(dt, soft_stiffness, soft_damping);
+
+    // The room's outlet puffs about once every two seconds.
+    update_particles(dt);
+    if (dt > 0 && random_range(0, 1 / dt) < 0.5f) {
+        Particle puff = make_smoke(room_smoke_point.x, room_smoke_point.y, room_smoke_point.z);
+        spawn_particle(puff);
+    }
+    if (shop.shop_leaving && shop.shop_eye.value.x > shop_centre.x + leave_distance)
+        shop.shop_done = true;
+
+    const float mx = shop.shop_mouse[0], my = shop.shop_mouse[1];
+    const float column_width = static_cast<float>(screen_width / 4);
+    for (int32_t j = 0; j < shop.offer.count; ++j) {
+        const float left = column_left(j);
+        const bool over = mx > left && mx < left + column_width &&
+                          my > static_cast<float>(card_top()) &&
+                          my < static_cast<float>(screen_height);
+        shop.shop_hover[shop.offer.rows[j]].target = over ? 1.0f : 0.0f;
+    }
+    for (Spring& hover : shop.shop_hover)
+        hover.advance(dt, medium_stiffness, medium_damping);
+}
+
+// The room from the shop's camera, with the tools on sale standing in a row.
+void draw_shop_view() {
+    const int w = screen_width, h = screen_height;
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    perspective(45, static_cast<float>(w) / static_cast<float>(std::max(h, 1)), 0.01f, 1000);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    const vec3 eye = shop.shop_eye.value;
+    look_at(eye, shop_centre + vec3{0, 0, 5}, {0, 0, 1});
+
+    add_model_lights(room_model);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    EnabledCaps caps;
+    caps.enable(GL_DEPTH_TEST);
+    draw_model(room_model);
+
+    // The models stand in the order and with the scroll of the columns; the one under the
+    // pointer rises by a unit.
+    const int32_t n = shop.offer.count;
+    for (int32_t j = 0; j < n; ++j) {
+        const int32_t row = shop.offer.rows[j];
+        const ToolSpec& tool = tool_table[row];
+        MatrixScope scope;
+        glTranslatef(shop_centre.x, shop_centre.y, shop_centre.z);
+        glTranslatef(0,
+                     model_spacing * (static_cast<float>(j) - 0.5f * static_cast<float>(n - 1) -
+                                      shop.shop_scroll),
+                     shop.shop_hover[row].value - 1);
+        glRotatef(-90, 0, 0, 1);
+        float edge[max_blade_width] = {};
+        build_blade_edge(blade_shapes[tool.slot], edge);
+        draw_tool(tool, edge);
+    }
+    reset_lights();
+    const float eye_xyz[3] = {eye.x, eye.y, eye.z};
+    draw_smoke(eye_xyz);
+}
+
+// Pixels per unit of heat limit: 10, unless the longest bar would then run into the next
+// column (a quarter of a narrow screen); then all bars shrink alike to fit.
+float heat_bar_scale() {
+    const float room = static_cast<float>(screen_width / 4) - bar_column_margin;
+    return std::clamp(room / highest_heat_limit(), 0.0f, bar_pixels_per_heat);
+}
+
+// The heat limit as a bar from yellow to red (the hotter the tool can run, the redder its
+// end), outlined.
+void draw_heat_bar(float heat_limit) {
+    const float l = heat_bar_scale() * heat_limit, end_green = 1 - 0.1f * heat_limit;
+    const float fill[6 * 7] = {
+        0, 0,          0, 1, 1,         0, 1, 0, bar_height, 0, 1, 1,         0, 1,
+        l, 0,          0, 1, end_green, 0, 1, l, 0,          0, 1, end_green, 0, 1,
+        0, bar_height, 0, 1, 1,         0, 1, l, bar_height, 0, 1, end_green, 0, 1,
+    };
+    draw_coloured_array(GL_TRIANGLES, fill, 6);
+    const float outline[5 * 8] = {
+        0, 0, 0, 0, 0, 0, 0, 0, 0, bar_height, 0, 0, 0, 0, 0, 0, l, bar_height, 0, 0,
+        0, 0, 0, 0, l, 0, 0, 0, 0, 0,          0, 0, 0, 0, 0, 0, 0, 0,          0, 0,
+    };
+    draw_lit_array(GL_LINE_STRIP, outline, 5);
+}
+
+void draw_shop() {
+    static Sprite shop_sprite, back_button_sprite, buy_button_sprite;
+    if (shop_sprite.texture == no_texture) {
+        load_sprite(shop_sprite, "shop.png");
+        scale_sprite(shop_sprite, 0.5f);
+        load_sprite(back_button_sprite, "back_button.png");
+        load_sprite(buy_button_sprite, "buy_button.png");
+    }
+    // Every "Replaces" line names the tool now in its slot: after a purchase, and after a
+    // tool broke in play since the cards were last rendered.
+    if (cards_need_render(shop.cards, progress.tool_slots))
+        for (int32_t row = 0; tool_table[row].description; ++row)
+            render_label(shop_labels[row], ui_font,
+                         tool_card_text(tool_table[row], progress.tool_slots));
+
+    const int w = screen_width, h = screen_height;
+    const float slide = shop.shop_slide.value;
+    begin_2d();
+    draw_number_at(progress.money, 6, static_cast<float>(w - 130), 10 - slide);
+    draw_sprite_at(shop_sprite, 10, 10);
+    for (int32_t j = 0; j < shop.offer.count; ++j) {
+        const int32_t row = shop.offer.rows[j];
+        const ToolSpec& tool = tool_table[row];
+        const float left = column_left(j);
+        {
+            MatrixScope scope;
+            glTranslatef(left, static_cast<float>(card_top()), 0);
+            draw_label(shop_labels[row]);
+            glTranslatef(0, bar_below_card, 0);
+            draw_heat_bar(tool.heat_limit);
+        }
+        if (can_afford(tool, progress.money))
+            draw_sliding_sprite(buy_button_sprite, left + static_cast<float>(w / 8 - buy_width / 2),
+                                static_cast<float>(buy_top()));
+    }
+    draw_sliding_sprite(back_button_sprite, 10, static_cast<float>(h - back_height) + slide);
+}
+} // namespace
+
+void shop_screen() {
+    play_music("lobby.ogg");
+
+    // The camera flies in from the room towards the stand and the overlay slides in.
+    shop.shop_eye.value = eye_outside;
+    shop.shop_eye.velocity = vec3{};
+    shop.shop_eye.target = eye_at_stand;
+    shop.shop_slide = Spring{slide_out, 0, 0};
+    for (Spring& hover : shop.shop_hover)
+        hover = Spring{};
+    shop.shop_leaving = false;
+    shop.shop_done = false;
+    count_offers();
+
+    while (!shop.shop_done) {
+        SDL_Event event;
+        while (poll_screen_event(event))
+            shop_event(event);
+        update_shop(frame_seconds(shop.shop_clock));
+        draw_shop_view();
+        draw_shop();
+        present_frame();
+    }
+    clear_particles();
+}

@@ -107,13 +107,9 @@ TEST(Play, TheCheatPassesLevelsAndRunningOutOfTimeEndsOne) {
     }
     // Level 6 gives 40 seconds: 200 frames of 0.2 s. Its results screen continues to the
     // high scores, and leaving them to the menu.
-    script += "270 down left 864 738
-";
-    script += "300 key Escape
-"; // out of the high scores
-    script += "302 screenshot " + game.file("menu.png") + "
-303 close
-";
+    script += "270 down left 864 738\n";
+    script += "300 key Escape\n"; // out of the high scores
+    script += "302 screenshot " + game.file("menu.png") + "\n303 close\n";
     ChildResult run = game.run(script);
     ASSERT_EQ(run.exit_status, 0) << run.err;
 

@@ -107,6 +107,7 @@ TEST(Screens, ALevelPassedAndALevelFailed) {
     }
     s.add(260, "screenshot " + game.file("failed.png"));
     s.add(262, "key q"); // continues, as the button does
+    s.add(264, "key Escape"); // leaves the high scores that end the game
     s.add(270, "screenshot " + game.file("menu.png"));
     s.add(271, "close");
     ChildResult run = game.run(s.text);

@@ -15,4 +15,4 @@ if [ ${#files[@]} -eq 0 ]; then
 fi
 echo "${#files[@]} cases"
 # Given files rather than folders, libFuzzer runs each once and fuzzes nothing.
-exec "$harness" -timeout=10 -rss_limit_mb=2048 "${files[@]}"
+exec "$harness" -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=256 "${files[@]}"

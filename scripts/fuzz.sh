@@ -41,7 +41,7 @@ fuzz_one() {  # fuzz_one name executable corpus saved dict max_len
   local name=$1 exe=$2 corpus=$3 saved=$4 dict=$5 max_len=$6
   local dir=$work/$name
   mkdir -p "$dir/corpus" "$dir/findings"
-  local args=(-max_total_time="$seconds" -timeout=5 -rss_limit_mb=2048 -max_len="$max_len"
+  local args=(-max_total_time="$seconds" -timeout=5 -rss_limit_mb=2048 -malloc_limit_mb=256 -max_len="$max_len"
               -close_fd_mask=3 -print_final_stats=1 -artifact_prefix="$dir/findings/")
   [ "$dict" != "-" ] && args+=(-dict="$dict")
   local seeds=("$corpus")

@@ -4,6 +4,7 @@
 #include "audio/music.h"
 #include "fuzz_support.h"
 #include "resources/settings.h"
+#include "vorbisfile_leak.h"
 
 #include <stdexcept>
 

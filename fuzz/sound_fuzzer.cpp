@@ -3,6 +3,7 @@
 #include "audio/load_sound.h"
 #include "audio/mixer.h"
 #include "fuzz_support.h"
+#include "vorbisfile_leak.h"
 
 #include <stdexcept>
 

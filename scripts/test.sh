@@ -4,6 +4,8 @@
 # UndefinedBehaviorSanitizer, and the audio tests once more under ThreadSanitizer.
 # The fuzz harnesses run once over their seeds and saved cases (a regression pass;
 # scripts/fuzz.sh does the fuzzing).
+# The high-score server's tests start a PostgreSQL server of their own (a CTest fixture
+# running scripts/postgres-test-server.sh) and stop it again.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"

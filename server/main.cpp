@@ -1,0 +1,107 @@
+// karvelon-scores: the high-score server the game's list and submissions talk to.
+
+#include "highscore_cache.h"
+#include "options.h"
+#include "score_service.h"
+#include "score_store.h"
+#include "signing_key.h"
+
+#include <csignal>
+#include <cstdio>
+#include <httplib.h>
+#include <pthread.h>
+#include <sys/socket.h>
+#include <thread>
+
+namespace {
+// The listening socket's queue of connections not yet accepted: httplib asks for a short
+// one, which under a burst of players makes new connections wait for a retransmit.
+constexpr int listen_backlog = 1024;
+
+class ScoreServer final : public httplib::Server {
+  public:
+    void widen_backlog() { ::listen(svr_sock_, listen_backlog); }
+};
+
+int run(const ServerOptions& options) {
+    std::string key = read_signing_key(options.key_file);
+    std::unique_ptr<ScoreStore> store = open_score_store(options.database, options.threads);
+
+    std::optional<HighscoreCache::Clock::duration> max_age;
+    if (options.list_max_age > 0)
+        max_age = std::chrono::duration_cast<HighscoreCache::Clock::duration>(
+            std::chrono::duration<double>(options.list_max_age));
+    else if (options.list_max_age < 0 && store->shared())
+        max_age = std::chrono::seconds(1);
+    else if (options.list_max_age == 0)
+        max_age = HighscoreCache::Clock::duration::zero();
+    HighscoreCache cache(*store, max_age);
+    cache.refresh();
+
+    ServiceSettings settings;
+    settings.key = std::move(key);
+    settings.rate_limit = options.rate_limit;
+    settings.max_body = options.max_body;
+    settings.threads = options.threads;
+    settings.forwarded_for = options.forwarded_for;
+    ScoreService service(*store, cache, std::move(settings));
+    ScoreServer server;
+    service.install(server);
+
+    int port = options.port;
+    if (port == 0)
+        port = server.bind_to_any_port(options.address);
+    else if (!server.bind_to_port(options.address, port))
+        port = -1;
+    if (port <= 0)
+        throw std::runtime_error("cannot listen on " + options.address + " port " +
+                                 std::to_string(options.port));
+    server.widen_backlog();
+
+    // SIGINT and SIGTERM are blocked in every thread and taken by this one, which stops
+    // the server: the requests in progress finish, then the store is closed.
+    sigset_t stop_signals;
+    sigemptyset(&stop_signals);
+    sigaddset(&stop_signals, SIGINT);
+    sigaddset(&stop_signals, SIGTERM);
+    std::thread stopper([&] {
+        int signal = 0;
+        sigwait(&stop_signals, &signal);
+        server.stop();
+    });
+
+    std::printf("karvelon-scores listening on %s:%d, scores in the %s\n", options.address.c_str(),
+                port, store->description().c_str());
+    std::fflush(stdout);
+    bool served = server.listen_after_bind();
+    pthread_kill(stopper.native_handle(), SIGTERM); // no-op for a thread that already ended
+    stopper.join();
+    if (!served)
+        throw std::runtime_error("the server stopped unexpectedly");
+    std::printf("karvelon-scores stopped\n");
+    return 0;
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    std::signal(SIGPIPE, SIG_IGN);
+    sigset_t stop_signals;
+    sigemptyset(&stop_signals);
+    sigaddset(&stop_signals, SIGINT);
+    sigaddset(&stop_signals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
+    // Each request's log line leaves at once, also into a pipe or a journal.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+
+    try {
+        ServerOptions options = parse_options(std::vector<std::string>(argv + 1, argv + argc));
+        if (options.help) {
+            std::fputs(usage_text().c_str(), stdout);
+            return 0;
+        }
+        return run(options);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "ERROR: %s\n", error.what());
+        return 1;
+    }
+}

@@ -1,0 +1,135 @@
+#include "options.h"
+
+#include <charconv>
+#include <cstdlib>
+#include <stdexcept>
+
+namespace {
+// A whole decimal number within [lo, hi], or an error naming the option.
+long long number_argument(const std::string& option, const std::string& text, long long lo,
+                          long long hi) {
+    long long value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < lo ||
+        value > hi)
+        throw std::invalid_argument(option + " takes a whole number from " + std::to_string(lo) +
+                                    " to " + std::to_string(hi) + ", not \"" + text + "\"");
+    return value;
+}
+
+double seconds_argument(const std::string& option, const std::string& text) {
+    size_t used = 0;
+    double value = -1;
+    try {
+        value = std::stod(text, &used);
+    } catch (const std::exception&) {
+        used = 0;
+    }
+    if (used == 0 || used != text.size() || !(value >= 0 && value <= 86400))
+        throw std::invalid_argument(option + " takes seconds from 0 to 86400, not \"" + text +
+                                    "\"");
+    return value;
+}
+
+std::string environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+} // namespace
+
+std::string default_database_path() {
+    std::string data = environment("XDG_DATA_HOME");
+    if (data.empty() || data[0] != '/') {
+        std::string home = environment("HOME");
+        if (home.empty())
+            throw std::invalid_argument(
+                "no database given and neither XDG_DATA_HOME nor HOME is set: use --database");
+        data = home + "/.local/share";
+    }
+    return data + "/karvelon/highscores.sqlite";
+}
+
+bool is_postgres_url(const std::string& database) {
+    return database.rfind("postgresql://", 0) == 0 || database.rfind("postgres://", 0) == 0;
+}
+
+ServerOptions parse_options(const std::vector<std::string>& args) {
+    ServerOptions options;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& option = args[i];
+        if (option == "--help" || option == "-h") {
+            options.help = true;
+            continue;
+        }
+        if (option == "--forwarded-for") {
+            options.forwarded_for = true;
+            continue;
+        }
+        if (option == "--key") // a key on the command line shows in every process list
+            throw std::invalid_argument(
+                "the key is never given on the command line: use --key-file FILE or "
+                "KARVELON_SUBMIT_KEY");
+        if (i + 1 >= args.size())
+            throw std::invalid_argument(option.rfind("--", 0) == 0
+                                            ? option + " needs a value"
+                                            : "unknown argument \"" + option + "\" (see --help)");
+        const std::string& value = args[++i];
+        if (option == "--address")
+            options.address = value;
+        else if (option == "--port")
+            options.port = int(number_argument(option, value, 0, 65535));
+        else if (option == "--database")
+            options.database = value;
+        else if (option == "--key-file")
+            options.key_file = value;
+        else if (option == "--rate-limit")
+            options.rate_limit = int(number_argument(option, value, 0, 1000000));
+        else if (option == "--max-body")
+            options.max_body = size_t(number_argument(option, value, 64, 1 << 20));
+        else if (option == "--threads")
+            options.threads = int(number_argument(option, value, 1, 1024));
+        else if (option == "--list-max-age")
+            options.list_max_age = seconds_argument(option, value);
+        else
+            throw std::invalid_argument("unknown option \"" + option + "\" (see --help)");
+    }
+    if (options.address.empty())
+        throw std::invalid_argument("--address needs a value");
+    if (options.database.empty())
+        options.database = environment("KARVELON_DATABASE");
+    if (options.database.empty() && !options.help)
+        options.database = default_database_path();
+    return options;
+}
+
+std::string usage_text() {
+    return "Usage: karvelon-scores [options]\n"
+           "\n"
+           "The Karvelon high-score server. It answers GET /Karvelon/highscores.txt with the\n"
+           "five best scores and stores signed submissions sent by POST to\n"
+           "/Karvelon/submit.php. One line per request goes to standard output.\n"
+           "\n"
+           "Options:\n"
+           "  --address ADDR       address to listen on (default 127.0.0.1)\n"
+           "  --port N             port to listen on, 0 for any free one (default 8765)\n"
+           "  --database DB        a SQLite file, or a postgresql:// URL for a database that\n"
+           "                       several servers share (default: $KARVELON_DATABASE, else\n"
+           "                       $XDG_DATA_HOME/karvelon/highscores.sqlite, with\n"
+           "                       XDG_DATA_HOME defaulting to ~/.local/share)\n"
+           "  --key-file FILE      the signing key (its first line, at least 10 characters);\n"
+           "                       without it the key is read from KARVELON_SUBMIT_KEY\n"
+           "  --rate-limit N       submissions one address may make per minute, 0 for no\n"
+           "                       limit (default 10)\n"
+           "  --max-body BYTES     largest submission body accepted (default 4096)\n"
+           "  --threads N          requests served at once (default 8)\n"
+           "  --list-max-age SECS  longest time a cached list is served; the cache is always\n"
+           "                       refreshed after this server stores a score (default: for\n"
+           "                       ever with SQLite, 1 with PostgreSQL, where other servers\n"
+           "                       write too; 0 reads the database for every request)\n"
+           "  --forwarded-for      behind a reverse proxy on this machine: take the client's\n"
+           "                       address from the last X-Forwarded-For entry\n"
+           "  --help               this text\n"
+           "\n"
+           "A password for PostgreSQL belongs in ~/.pgpass or PGPASSFILE, not in the URL.\n"
+           "SIGTERM or SIGINT stops the server after the requests in progress.\n";
+}

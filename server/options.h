@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+// How the high-score server runs, from its command line and environment.
+struct ServerOptions {
+    std::string address = "127.0.0.1";
+    int port = 8765; // 0: any free port, printed at start-up
+    // A SQLite file, or a "postgresql://" (or "postgres://") connection URL.
+    std::string database;
+    std::string key_file;       // empty: the key comes from KARVELON_SUBMIT_KEY
+    int rate_limit = 10;        // submissions one address may make per minute; 0: no limit
+    size_t max_body = 4096;     // bytes of a submission's body
+    int threads = 8;            // requests served at once
+    double list_max_age = -1;   // seconds a cached list may be served; < 0: the store's default
+    bool forwarded_for = false; // take the client's address from X-Forwarded-For
+    bool help = false;
+};
+
+// The server's default port; the game's built-in server is 127.0.0.1 on it.
+constexpr int default_port = 8765;
+
+// Where the SQLite database lives unless told otherwise: highscores.sqlite in the user's
+// data folder ($XDG_DATA_HOME/karvelon, else $HOME/.local/share/karvelon).
+std::string default_database_path();
+
+// True for a database that names a PostgreSQL server rather than a SQLite file.
+bool is_postgres_url(const std::string& database);
+
+// Reads the arguments (without the program name). The database defaults to
+// KARVELON_DATABASE, then to default_database_path(). Throws std::invalid_argument with a
+// message naming the option that is wrong.
+ServerOptions parse_options(const std::vector<std::string>& args);
+
+// The --help text.
+std::string usage_text();

@@ -1,0 +1,33 @@
+#include "rate_limiter.h"
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+
+TEST(RateLimiter, WindowSlidesPerAddress) {
+    RateLimiter limiter(2, 60s);
+    RateLimiter::Clock::time_point t0{};
+    EXPECT_TRUE(limiter.allow("a", t0));
+    EXPECT_TRUE(limiter.allow("a", t0 + 10s));
+    EXPECT_FALSE(limiter.allow("a", t0 + 20s)); // a third within the minute
+    EXPECT_TRUE(limiter.allow("b", t0 + 20s));  // another address counts on its own
+    EXPECT_FALSE(limiter.allow("a", t0 + 59s));
+    // The first submission leaves the window after a minute; refused ones never counted.
+    EXPECT_TRUE(limiter.allow("a", t0 + 60s));
+    EXPECT_FALSE(limiter.allow("a", t0 + 61s));
+    EXPECT_TRUE(limiter.allow("a", t0 + 70s));
+}
+
+TEST(RateLimiter, ZeroMeansNoLimitAndQuietAddressesAreForgotten) {
+    RateLimiter unlimited(0);
+    for (int i = 0; i < 1000; ++i)
+        EXPECT_TRUE(unlimited.allow("a", RateLimiter::Clock::time_point{}));
+
+    RateLimiter limiter(1, 60s);
+    RateLimiter::Clock::time_point t0{};
+    for (int i = 0; i < 100; ++i)
+        limiter.allow("10.0.0." + std::to_string(i), t0 + 61s);
+    EXPECT_EQ(limiter.tracked_addresses(), 100u);
+    limiter.allow("late", t0 + 200s);
+    EXPECT_EQ(limiter.tracked_addresses(), 1u);
+}

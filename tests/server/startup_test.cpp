@@ -1,0 +1,125 @@
+#include "online/highscore_protocol.h"
+#include "server_harness.h"
+#include "support/files.h"
+
+#include <filesystem>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <regex>
+#include <sstream>
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+TEST(ServerStart, RefusesToStartWithoutAUsableKeyOrWithABadOption) {
+    TempDir dir;
+    write_file(dir.file("short.key"), "123456789\n");
+    write_file(dir.file("empty.key"), "");
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        std::map<std::string, std::string> environment;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"no key at all", {}, {}, "no signing key"},
+        {"missing key file",
+         {"--key-file", dir.file("absent.key")},
+         {},
+         "cannot read the key file"},
+        {"nine characters", {"--key-file", dir.file("short.key")}, {}, "9 characters long"},
+        {"empty file", {"--key-file", dir.file("empty.key")}, {}, "0 characters long"},
+        {"short environment key", {}, {{"KARVELON_SUBMIT_KEY", "short"}}, "5 characters long"},
+        {"key on the command line", {"--key", "0123456789"}, {}, "never given on the command"},
+        {"unknown option", {"--colour", "red"}, {}, "unknown option \"--colour\""},
+        {"bad port", {"--port", "80000"}, {}, "--port takes a whole number"},
+        {"bad rate limit", {"--rate-limit", "-1"}, {}, "--rate-limit takes"},
+        {"option without value", {"--database"}, {}, "--database needs a value"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The database first, so that an option missing its value is the last argument.
+        std::vector<std::string> args{"--database", dir.file("scores.sqlite")};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        FailedStart run = run_server(dir, args, c.environment);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_THAT(run.errors, HasSubstr("ERROR: "));
+        EXPECT_THAT(run.errors, HasSubstr(c.error));
+        EXPECT_THAT(run.output, Not(HasSubstr("listening")));
+    }
+}
+
+TEST(ServerStart, HelpNamesEveryOption) {
+    TempDir dir;
+    FailedStart run = run_server(dir, {"--help"});
+    EXPECT_EQ(run.status, 0);
+    for (const char* option :
+         {"--address", "--port", "--database", "--key-file", "--rate-limit", "--max-body",
+          "--threads", "--list-max-age", "--forwarded-for", "KARVELON_SUBMIT_KEY", "postgresql://"})
+        EXPECT_THAT(run.output, HasSubstr(option));
+}
+
+TEST(ServerStart, KeyFromTheEnvironmentAndDatabaseInTheDataFolder) {
+    TempDir dir;
+    const std::string key = "environment-key";
+    ServerProcess server(dir, {}, {{"KARVELON_SUBMIT_KEY", key}, {"XDG_DATA_HOME", dir.path()}});
+    EXPECT_EQ(post_submission(server.port(), submission_form("Env", 9, key)).status, 200);
+    EXPECT_EQ(post_submission(server.port(), submission_form("Env", 9, test_key)).status, 403);
+    std::string database = dir.file("karvelon/highscores.sqlite");
+    EXPECT_THAT(server.output(), HasSubstr(database));
+    ASSERT_EQ(stored_rows(database).size(), 1u);
+    // Write-ahead logging: the log file stands beside the database while the server runs.
+    EXPECT_TRUE(std::filesystem::exists(database + "-wal"));
+
+    // Without XDG_DATA_HOME the data folder is under HOME.
+    TempDir home;
+    ServerProcess second(home, {}, {{"XDG_DATA_HOME", ""}, {"HOME", home.path()}});
+    EXPECT_EQ(get_list(second.port()).status, 200);
+    EXPECT_TRUE(std::filesystem::exists(home.file(".local/share/karvelon/highscores.sqlite")));
+}
+
+TEST(ServerStart, AnUnusableDatabaseStopsTheStart) {
+    TempDir dir;
+    write_file(dir.file("not-a-database"), std::string(4096, 'x'));
+    try {
+        ServerProcess server(dir, {"--database", dir.file("not-a-database")});
+        ADD_FAILURE() << "the server started on a file that is no database";
+    } catch (const std::runtime_error& error) {
+        EXPECT_THAT(error.what(), HasSubstr("ERROR: "));
+        EXPECT_THAT(error.what(), HasSubstr("not-a-database"));
+    }
+}
+
+TEST(ServerLog, OneLinePerRequestAndNoSecrets) {
+    TempDir dir;
+    ServerProcess server(dir, {"--database", dir.file("scores.sqlite")});
+    std::string form = submission_form("Logged", 77, test_key);
+    std::string sign = submission_sign(test_key, 77, "Logged");
+    ASSERT_EQ(post_submission(server.port(), form).status, 200);
+    ASSERT_EQ(get_list(server.port()).status, 200);
+    ASSERT_EQ(post_submission(server.port(), "name=x&score=1&sign=" + std::string(40, 'f')).status,
+              403);
+    ASSERT_EQ(http_get(server.port(), "/a%0Afake%20line").status, 404);
+    EXPECT_EQ(server.stop(), 0);
+
+    std::istringstream lines(server.output());
+    std::vector<std::string> requests;
+    for (std::string line; std::getline(lines, line);)
+        if (line.find("listening") == std::string::npos && line != "karvelon-scores stopped")
+            requests.push_back(line);
+    ASSERT_EQ(requests.size(), 4u) << server.output();
+    const std::regex shape(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z 127\.0\.0\.1 )"
+                           R"((GET|POST) \S+ \d{3} \d+\.\d{3}ms)");
+    for (const std::string& line : requests)
+        EXPECT_TRUE(std::regex_match(line, shape)) << line;
+    EXPECT_THAT(requests[0], HasSubstr(" POST /Karvelon/submit.php 200 "));
+    EXPECT_THAT(requests[1], HasSubstr(" GET /Karvelon/highscores.txt 200 "));
+    EXPECT_THAT(requests[2], HasSubstr(" POST /Karvelon/submit.php 403 "));
+    // A line feed in a path cannot start a line of its own.
+    EXPECT_THAT(requests[3], HasSubstr(" GET /a\\x0afake\\x20line 404 "));
+
+    std::string everything = server.output() + server.errors();
+    EXPECT_THAT(everything, Not(HasSubstr(test_key)));
+    EXPECT_THAT(everything, Not(HasSubstr(sign)));
+    EXPECT_THAT(everything, Not(HasSubstr("Logged")));
+}

@@ -8,9 +8,10 @@
 #include <stdexcept>
 
 namespace {
-// Stands in for load_texture: the name of a texture is all the reader hands on.
+// Stands in for load_texture: the name of a texture is all the reader hands on (a name
+// that holds a NUL byte reaches the pack cut short, and the pack does not find it).
 GLuint texture_stand_in(const char* name) {
-    FUZZ_EXPECT(name != nullptr && name[0] != '\0');
+    FUZZ_EXPECT(name != nullptr);
     return 7;
 }
 } // namespace

@@ -2,6 +2,8 @@
 # Installs what the project needs, builds it and runs every test: once in a
 # normal build with warnings as errors, once built with AddressSanitizer and
 # UndefinedBehaviorSanitizer, and the audio tests once more under ThreadSanitizer.
+# The fuzz harnesses run once over their seeds and saved cases (a regression pass;
+# scripts/fuzz.sh does the fuzzing).
 # The high-score server's tests start a PostgreSQL server of their own (a CTest fixture
 # running scripts/postgres-test-server.sh) and stop it again.
 set -euo pipefail
@@ -31,6 +33,12 @@ run_suite build "" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer build =="
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   run_suite build-asan "" -DCMAKE_BUILD_TYPE=Debug -DKARVELON_SANITIZE=address,undefined
+
+echo "== fuzz harnesses over their seeds and saved cases (clang, libFuzzer, ASan + UBSan) =="
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -DKARVELON_WERROR=ON -DKARVELON_FUZZ=ON \
+  -DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build-fuzz --target karvelon_fuzzers -j "$jobs"
+ctest --test-dir build-fuzz/fuzz --output-on-failure -j "$jobs"
 
 if grep -rqs 'LABELS.*thread' tests; then
   echo "== ThreadSanitizer build (threaded tests) =="

@@ -31,6 +31,9 @@ void load_sound(Sound& sound, const char* name) {
             break;
         }
         samples.resize(n + static_cast<size_t>(got));
+        if (samples.size() > longest_sound_samples)
+            throw std::runtime_error(
+                std::string("Sound too long (more than 10 minutes of stereo): ") + name);
         if (channels < 1) {
             const vorbis_info* info = ov_info(stream.get(), -1);
             channels = info->channels;

@@ -101,6 +101,10 @@ bool read_png_header(png_structp png, png_infop info, PngSource* source, PngHead
     png_set_sig_bytes(png, 8);
     // Larger than any texture the GL takes; keeps a damaged header from asking for gigabytes.
     png_set_user_limits(png, 16384, 16384);
+    // The pictures need no chunk beyond the header, palette, transparency and image data.
+    // Skipping every other one unread also keeps a damaged text or colour-profile chunk from
+    // setting aside the memory its length claims (up to 2 GiB) before the file ends.
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
     png_read_info(png, info);
     header->width = png_get_image_width(png, info);
     header->height = png_get_image_height(png, info);

@@ -1,19 +1,15 @@
 #pragma once
 
 #include "online/highscore_protocol.h"
+#include "online/http_reply.h"
 
 #include <chrono>
-#include <cstddef>
 #include <string>
 #include <string_view>
 
 // How long one request may take once its host is looked up, from the start of the
 // connection to the last byte of the reply: connecting, sending and receiving share it.
 constexpr std::chrono::milliseconds http_default_deadline{10000};
-
-// The largest reply the game takes: a header block of 16 KiB and a body of 1 MiB.
-constexpr size_t http_max_header_bytes = 16 * 1024;
-constexpr size_t http_max_body_bytes = 1024 * 1024;
 
 // One HTTP/1.1 request over its own connection ("Connection: close") to host.host on
 // host.port. `path` has no leading slash. An empty `body` sends a GET; any other body is

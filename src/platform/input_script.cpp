@@ -128,6 +128,23 @@ struct LineError {
     std::string reason;
 };
 
+// The next line without its line feed; false at the end of the text. At most one byte
+// more than longest_script_line is kept, so that a line that never ends costs no more
+// memory or time than that before it is refused.
+bool read_script_line(std::streambuf& in, std::string& line) {
+    line.clear();
+    for (;;) {
+        int c = in.sbumpc();
+        if (c == std::char_traits<char>::eof())
+            return !line.empty();
+        if (c == '\n')
+            return true;
+        line.push_back(static_cast<char>(c));
+        if (line.size() > longest_script_line)
+            return true;
+    }
+}
+
 int read_coordinate(LineReader& reader, const char* what) {
     std::string word;
     long long value = 0;
@@ -371,17 +388,18 @@ void push_due_events() {
 
 } // namespace
 
-std::vector<ScriptStep> parse_input_script(const std::string& text, const std::string& name) {
+std::vector<ScriptStep> parse_input_script(std::istream& in, const std::string& name) {
     std::vector<ScriptStep> steps;
-    std::istringstream in(text);
     std::string line;
     int number = 0;
-    while (std::getline(in, line)) {
+    while (read_script_line(*in.rdbuf(), line)) {
         ++number;
-        size_t first = line.find_first_not_of(" \t\r");
-        if (first == std::string::npos || line[first] == '#')
-            continue;
         try {
+            if (line.size() > longest_script_line)
+                throw LineError{format_string("longer than %zu bytes", longest_script_line)};
+            size_t first = line.find_first_not_of(" \t\r");
+            if (first == std::string::npos || line[first] == '#')
+                continue;
             ScriptStep step = parse_step(line);
             step.line = number;
             steps.push_back(std::move(step));
@@ -395,13 +413,16 @@ std::vector<ScriptStep> parse_input_script(const std::string& text, const std::s
     return steps;
 }
 
+std::vector<ScriptStep> parse_input_script(const std::string& text, const std::string& name) {
+    std::istringstream in(text);
+    return parse_input_script(in, name);
+}
+
 void start_input_script(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
     if (!file)
         throw std::runtime_error("Unable to load input script " + path);
-    std::vector<ScriptStep> steps = parse_input_script(text.str(), path);
+    std::vector<ScriptStep> steps = parse_input_script(file, path);
 
     InputScriptState state;
     state.environment_read = true;

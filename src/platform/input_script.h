@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <istream>
 #include <string>
 #include <vector>
 
@@ -23,7 +25,10 @@
 //   <frame> close                                    the window's close button
 //
 // Blank lines and lines starting with "#" are skipped. A line that does not read raises
-// an error naming the script and the line number before anything happens.
+// an error naming the script and the line number before anything happens; so does a line
+// longer than longest_script_line bytes, which is read no further.
+
+constexpr size_t longest_script_line = 4096;
 
 enum class ScriptAction {
     motion,
@@ -51,6 +56,7 @@ struct ScriptStep {
 
 // Reads script text; `name` names it in error messages. Steps come out in frame order,
 // lines of one frame in file order.
+std::vector<ScriptStep> parse_input_script(std::istream& in, const std::string& name);
 std::vector<ScriptStep> parse_input_script(const std::string& text, const std::string& name);
 
 // The running script. Tests reset it by assigning a fresh InputScriptState.

@@ -74,6 +74,9 @@ void apply_line(const std::string& line) {
 }
 
 constexpr char settings_file_name[] = "/.trelk.cfg";
+// The game writes one short line. Past this much, the file is no settings file of ours (a
+// link to a device that never ends, say), and reading on would fill the memory or never end.
+constexpr long longest_settings_file = 64 * 1024;
 constexpr size_t longest_path = 1023; // what format_string holds
 } // namespace
 
@@ -101,7 +104,13 @@ void load_settings() {
         return;
     std::string line;
     int c;
+    long bytes = 0;
     while ((c = std::fgetc(file.get())) != EOF) {
+        if (++bytes > longest_settings_file) {
+            std::fprintf(stderr, "WARNING: %s is longer than 64 KiB; the rest is ignored\n",
+                         path.c_str());
+            return;
+        }
         if (c == '\n') {
             apply_line(line);
             line.clear();

@@ -22,7 +22,8 @@ extern const SettingSpec setting_table[setting_count + 1];
 // "<HOME>/.trelk.cfg"; empty when HOME is not set or too long for a path.
 std::string settings_path();
 
-// Reads the settings file into the flags; a missing file keeps the defaults.
+// Reads the settings file into the flags; a missing file keeps the defaults. Only the first
+// 64 KiB are read (with a warning when there is more): the lines in them count.
 void load_settings();
 
 // Writes every setting (through a temporary file renamed over the old one).

@@ -20,8 +20,11 @@ void write_pack(const std::string& path,
     load_pack_index(path);
 }
 
-std::string encode_vorbis(const std::vector<int16_t>& samples, int channels, long rate,
-                          float quality) {
+namespace {
+// Encodes `frames` frames whose samples `sample(frame, channel)` gives, in [-1, 1].
+template <typename SampleAt>
+std::string encode_frames(size_t frames, int channels, long rate, float quality,
+                          const SampleAt& sample) {
     vorbis_info info;
     vorbis_info_init(&info);
     if (vorbis_encode_init_vbr(&info, channels, rate, quality) != 0)
@@ -49,7 +52,6 @@ std::string encode_vorbis(const std::vector<int16_t>& samples, int channels, lon
     while (ogg_stream_flush(&stream, &page) != 0)
         append_page();
 
-    const size_t frames = samples.size() / channels;
     size_t done = 0;
     bool eos = false;
     while (!eos) {
@@ -60,7 +62,7 @@ std::string encode_vorbis(const std::vector<int16_t>& samples, int channels, lon
             float** buffer = vorbis_analysis_buffer(&dsp, static_cast<int>(chunk));
             for (size_t i = 0; i < chunk; ++i)
                 for (int c = 0; c < channels; ++c)
-                    buffer[c][i] = samples[(done + i) * channels + c] / 32768.0f;
+                    buffer[c][i] = sample(done + i, c);
             vorbis_analysis_wrote(&dsp, static_cast<int>(chunk));
             done += chunk;
         }
@@ -89,6 +91,18 @@ std::string encode_vorbis(const std::vector<int16_t>& samples, int channels, lon
     vorbis_comment_clear(&comment);
     vorbis_info_clear(&info);
     return out;
+}
+} // namespace
+
+std::string encode_vorbis(const std::vector<int16_t>& samples, int channels, long rate,
+                          float quality) {
+    return encode_frames(
+        samples.size() / channels, channels, rate, quality,
+        [&](size_t frame, int c) { return samples[frame * channels + c] / 32768.0f; });
+}
+
+std::string encode_silence(uint32_t frames, int channels, long rate) {
+    return encode_frames(frames, channels, rate, 0.0f, [](size_t, int) { return 0.0f; });
 }
 
 std::vector<int16_t> noise(uint32_t frames, uint32_t seed, int16_t amplitude) {

@@ -19,6 +19,10 @@ void write_pack(const std::string& path,
 std::string encode_vorbis(const std::vector<int16_t>& samples, int channels, long rate,
                           float quality = 0.4f);
 
+// Encodes that many frames of silence without holding them in memory: a long sound in a
+// small file.
+std::string encode_silence(uint32_t frames, int channels, long rate);
+
 // Interleaved stereo test signals that never hold a zero sample.
 std::vector<int16_t> noise(uint32_t frames, uint32_t seed, int16_t amplitude = 9000);
 

@@ -153,6 +153,27 @@ TEST_F(LoadSoundTest, AssetThatIsNotVorbisRaisesAndLeavesTheSoundAlone) {
     }
 }
 
+TEST_F(LoadSoundTest, SoundLongerThanTenMinutesOfStereoIsRefused) {
+    // Silence packs small: a few dozen kilobytes hold more than ten minutes of it.
+    std::string longer = encode_silence(10 * 60 * 44100 + 4096, 2, 44100);
+    ASSERT_LT(longer.size(), 100000u);
+    write_pack(dir.file("test.dat"), {{"longer.ogg", longer}});
+
+    Sound sound;
+    sound.samples = {1, 2};
+    sound.channels = 2;
+    testing::internal::CaptureStdout();
+    try {
+        load_sound(sound, "longer.ogg");
+        ADD_FAILURE() << "accepted";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "Sound too long (more than 10 minutes of stereo): longer.ogg");
+    }
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(sound.samples, (std::vector<int16_t>{1, 2}));
+}
+
 TEST_F(LoadSoundTest, PackThatEndsEarlyRaisesTheReadError) {
     // The index promises more bytes than the file holds: the decoder's reads fail, and
     // the pack's error reaches the caller through the decoding library.

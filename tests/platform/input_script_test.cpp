@@ -202,6 +202,26 @@ TEST(InputScriptParse, StepsComeInFrameOrderAndTheLastLineNeedsNoLineFeed) {
     EXPECT_EQ(steps[3].action, ScriptAction::close);
 }
 
+TEST(InputScriptParse, OverlongLineIsRefusedWithoutReadingItAll) {
+    // The longest line still reads; one byte more is refused, naming the line.
+    std::string longest = "0 screenshot /tmp/";
+    longest += std::string(longest_script_line - longest.size(), 'a');
+    EXPECT_EQ(parse_input_script(longest + "\n", "s").size(), 1u);
+    try {
+        parse_input_script("0 close\n" + longest + "a\n1 close\n", "s");
+        ADD_FAILURE() << "accepted";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()), "input script s line 2: longer than 4096 bytes");
+    }
+    // A line that never ends stops the start instead of filling the memory.
+    try {
+        start_input_script("/dev/zero");
+        ADD_FAILURE() << "accepted";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()), "input script /dev/zero line 1: longer than 4096 bytes");
+    }
+}
+
 TEST_F(InputScriptTest, MissingScriptFileIsAnError) {
     setenv("KARVELON_SCRIPT", dir.file("absent.txt").c_str(), 1);
     try {

@@ -112,6 +112,27 @@ TEST_F(SettingsTest, LoadingFollowsTheReadForm) {
         EXPECT_EQ(load_from(c.text, c.before), c.after) << c.what;
 }
 
+TEST_F(SettingsTest, OnlyTheFirst64KiBAreRead) {
+    // The lines before the limit count, the rest is ignored with a warning.
+    std::string text = "music no\n" + std::string(64 * 1024, '#') + "\nmusic yes\n";
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(load_from(text, true));
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "WARNING: " + file().string() + " is longer than 64 KiB; the rest is ignored\n");
+
+    // A settings file that never ends neither hangs the start nor fills the memory.
+    fs::remove(file());
+    fs::create_symlink("/dev/zero", file());
+    music_enabled = false;
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    load_settings();
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("the rest is ignored"),
+              std::string::npos);
+    EXPECT_FALSE(music_enabled);
+}
+
 TEST_F(SettingsTest, LoadPrintsThePathAndKeepsDefaultsWithoutAFile) {
     music_enabled = true;
     ::testing::internal::CaptureStdout();

@@ -1,0 +1,161 @@
+#include "online/http_reply.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <stdexcept>
+#include <string_view>
+
+namespace {
+
+[[noreturn]] void fail(const std::string& message) {
+    throw std::runtime_error(message);
+}
+
+void print(const char* prefix, std::string_view text) {
+    std::fputs(prefix, stdout);
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fputc('\n', stdout);
+}
+
+// The white-space separated words of a header line, read one at a time.
+class Words {
+  public:
+    explicit Words(std::string_view line) : rest_(line) {}
+
+    std::string_view next() {
+        skip_space();
+        size_t end = 0;
+        while (end < rest_.size() && !is_space(rest_[end]))
+            ++end;
+        std::string_view word = rest_.substr(0, end);
+        rest_.remove_prefix(end);
+        return word;
+    }
+
+    // Reads a leading integer (after white space, with an optional sign) as a stream
+    // would. False, with nothing consumed, when there is none or it does not fit.
+    bool next_int(int& value) {
+        std::string_view saved = rest_;
+        skip_space();
+        bool plus = !rest_.empty() && rest_[0] == '+';
+        size_t at = !rest_.empty() && (plus || rest_[0] == '-') ? 1 : 0;
+        size_t digits = at;
+        while (digits < rest_.size() && rest_[digits] >= '0' && rest_[digits] <= '9')
+            ++digits;
+        // from_chars takes a minus sign but no plus.
+        std::string_view number = rest_.substr(plus ? 1 : 0, digits - (plus ? 1 : 0));
+        auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+        if (digits == at || error != std::errc() || end != number.data() + number.size()) {
+            rest_ = saved;
+            return false;
+        }
+        rest_.remove_prefix(digits);
+        return true;
+    }
+
+    std::string_view rest() const { return rest_; }
+
+  private:
+    static bool is_space(char c) {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+    }
+    void skip_space() {
+        while (!rest_.empty() && is_space(rest_.front()))
+            rest_.remove_prefix(1);
+    }
+    std::string_view rest_;
+};
+
+// A length header's value: a plain decimal number no larger than the body the game takes.
+long read_content_length(std::string_view word) {
+    size_t value = 0;
+    auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
+    if (word.empty() || word[0] < '0' || word[0] > '9' || error != std::errc() ||
+        end != word.data() + word.size() || value > http_max_body_bytes)
+        fail("Invalid HTTP reply");
+    return static_cast<long>(value);
+}
+
+// Checks the status line and reads the header lines that matter. Returns the content
+// length, or -1 when the reply has none.
+long read_header_block(std::string_view block) {
+    long content_length = -1;
+    bool status_line = true;
+    while (!block.empty()) {
+        size_t end = block.find("\r\n");
+        Words words(block.substr(0, end));
+        block.remove_prefix(end == std::string_view::npos ? block.size() : end + 2);
+        if (status_line) {
+            status_line = false;
+            if (words.next().substr(0, 5) != "HTTP/")
+                fail("Invalid HTTP reply");
+            int code = 0;
+            words.next_int(code);
+            if (code != 200)
+                fail("HTTP error (" + std::to_string(code) + "): " + std::string(words.rest()));
+            continue;
+        }
+        std::string_view name = words.next();
+        if (name == "Content-length:" || name == "Content-Length:") {
+            content_length = read_content_length(words.next());
+        } else if (name == "Transfer-encoding:" || name == "Transfer-Encoding:") {
+            if (words.next() == "chunked")
+                fail("chunked encoding not supported");
+        }
+    }
+    if (status_line)
+        fail("Invalid HTTP reply");
+    return content_length;
+}
+
+} // namespace
+
+std::string read_http_reply(const ReceiveBytes& receive) {
+    // The header block, 64 bytes at a time, up to the blank line that ends it.
+    std::string buffer;
+    size_t header_end = std::string::npos;
+    while (header_end == std::string::npos) {
+        if (buffer.size() >= http_max_header_bytes)
+            fail("Invalid HTTP reply");
+        char piece[64];
+        size_t got = receive(piece, sizeof piece);
+        if (got == 0)
+            fail("HTTP connection terminated early");
+        size_t search_from = buffer.size() < 3 ? 0 : buffer.size() - 3;
+        buffer.append(piece, got);
+        header_end = buffer.find("\r\n\r\n", search_from);
+    }
+    size_t h = header_end + 4;
+    if (h > http_max_header_bytes)
+        fail("Invalid HTTP reply");
+    print("headers: ", std::string_view(buffer).substr(0, h));
+
+    long content_length = read_header_block(std::string_view(buffer).substr(0, header_end));
+    std::printf("HTTP reply length %ld\n", content_length);
+
+    // The body: what came with the headers, then up to the length or to the close.
+    std::string reply_body = buffer.substr(h);
+    char piece[4096];
+    if (content_length >= 0) {
+        const size_t length = static_cast<size_t>(content_length);
+        if (reply_body.size() > length)
+            reply_body.resize(length);
+        while (reply_body.size() < length) {
+            size_t missing = length - reply_body.size();
+            size_t got = receive(piece, std::min(missing, sizeof piece));
+            if (got == 0)
+                fail("HTTP connection terminated early");
+            reply_body.append(piece, got);
+        }
+    } else {
+        while (size_t got = receive(piece, sizeof piece)) {
+            if (reply_body.size() + got > http_max_body_bytes)
+                fail("Invalid HTTP reply");
+            reply_body.append(piece, got);
+        }
+    }
+
+    std::printf("received %zu bytes\n", reply_body.size());
+    return reply_body;
+}

@@ -16,10 +16,16 @@ export SDL_VIDEODRIVER=offscreen
 export SDL_AUDIODRIVER=dummy
 
 run_suite() {  # run_suite build-dir label-filter cmake-args...
+  # With SUITE_TARGETS set, only those targets are built (the tests of the filter).
   local dir=$1 filter=$2
   shift 2
   cmake -S . -B "$dir" -DKARVELON_WERROR=ON "$@"
-  cmake --build "$dir" -j "$jobs"
+  if [ -n "${SUITE_TARGETS:-}" ]; then
+    # shellcheck disable=SC2086
+    cmake --build "$dir" -j "$jobs" --target $SUITE_TARGETS
+  else
+    cmake --build "$dir" -j "$jobs"
+  fi
   if [ -n "$filter" ]; then
     ctest --test-dir "$dir" --output-on-failure -j "$jobs" -L "$filter"
   else
@@ -42,7 +48,8 @@ ctest --test-dir build-fuzz/fuzz --output-on-failure -j "$jobs"
 
 if grep -rqs 'LABELS.*thread' tests; then
   echo "== ThreadSanitizer build (threaded tests) =="
-  TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+  # Only the programs of the threaded tests are built here.
+  TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 SUITE_TARGETS=karvelon_thread_tests \
     run_suite build-tsan thread -DCMAKE_BUILD_TYPE=Debug -DKARVELON_SANITIZE=thread
 fi
 echo "All tests passed."

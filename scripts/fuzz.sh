@@ -72,7 +72,7 @@ for line in "${harnesses[@]}"; do
   read -r name _ <<<"$line"
   selected "$name" "$@" || continue
   dir=$work/$name
-  runs=$(grep -o 'stat::number_of_executed_units: [0-9]*' "$dir/log" | grep -o '[0-9]*$' || true)
+  runs=$(grep -o 'stat::number_of_executed_units: [0-9]*' "$dir/log" | grep -o '[0-9]*$' | tail -1 || true)
   time=$(cat "$dir/seconds")
   new=$(find "$dir/findings" -type f \( -name 'crash-*' -o -name 'timeout-*' -o -name 'oom-*' \
         -o -name 'leak-*' \) -newer "$work/.started" | wc -l)

@@ -9,7 +9,9 @@
 # second run goes on where the first stopped; the repository's seeds are only read. A
 # finding (crash, hang, out-of-memory, leak) is saved in build-fuzz/fuzz-work/HARNESS/findings:
 # reproduce it with `build-fuzz/fuzz/HARNESS FILE`, and once fixed, keep it as a regression
-# case in fuzz/regressions/HARNESS.
+# case in fuzz/regressions/HARNESS. The time limit of a run (5 s) is wall-clock time: at the
+# lowest priority on a busy machine a harness can be starved past it, so replay a timeout
+# before taking it for a hang.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"

@@ -9,7 +9,9 @@
 # second run goes on where the first stopped; the repository's seeds are only read. A
 # finding (crash, hang, out-of-memory, leak) is saved in build-fuzz/fuzz-work/HARNESS/findings:
 # reproduce it with `build-fuzz/fuzz/HARNESS FILE`, and once fixed, keep it as a regression
-# case in fuzz/regressions/HARNESS.
+# case in fuzz/regressions/HARNESS. The time limit of a run (5 s) is wall-clock time: at the
+# lowest priority on a busy machine a harness can be starved past it, so replay a timeout
+# before taking it for a hang.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
@@ -72,7 +74,7 @@ for line in "${harnesses[@]}"; do
   read -r name _ <<<"$line"
   selected "$name" "$@" || continue
   dir=$work/$name
-  runs=$(grep -o 'stat::number_of_executed_units: [0-9]*' "$dir/log" | grep -o '[0-9]*$' || true)
+  runs=$(grep -o 'stat::number_of_executed_units: [0-9]*' "$dir/log" | grep -o '[0-9]*$' | tail -1 || true)
   time=$(cat "$dir/seconds")
   new=$(find "$dir/findings" -type f \( -name 'crash-*' -o -name 'timeout-*' -o -name 'oom-*' \
         -o -name 'leak-*' \) -newer "$work/.started" | wc -l)

@@ -30,6 +30,13 @@ std::vector<std::string> lines_starting(const std::string& text, const std::stri
     return lines;
 }
 
+std::vector<std::string> music_played(const std::string& out) {
+    std::vector<std::string> names;
+    for (const std::string& line : lines_starting(out, "playing: "))
+        names.push_back(line.substr(9));
+    return names;
+}
+
 Picture read_picture(const std::string& path) {
     png_image image{};
     image.version = PNG_IMAGE_VERSION;

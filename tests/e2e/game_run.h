@@ -30,6 +30,9 @@ struct GameRun {
 // The lines of some output that start with `prefix`, in order.
 std::vector<std::string> lines_starting(const std::string& text, const std::string& prefix);
 
+// The music a run started, in order, without the "playing: " before each name.
+std::vector<std::string> music_played(const std::string& out);
+
 // A screenshot read back as 8-bit RGB, rows top down.
 struct Picture {
     int width = 0, height = 0;

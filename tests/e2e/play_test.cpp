@@ -6,14 +6,6 @@
 
 namespace {
 
-// The music lines of a run, without the "playing: " before each name.
-std::vector<std::string> music_played(const std::string& out) {
-    std::vector<std::string> names;
-    for (const std::string& line : lines_starting(out, "playing: "))
-        names.push_back(line.substr(9));
-    return names;
-}
-
 // Whether `wanted` appears in `seen` in this order, other entries allowed between.
 bool in_order(const std::vector<std::string>& seen, const std::vector<std::string>& wanted) {
     auto at = seen.begin();

@@ -25,14 +25,6 @@ struct Script {
     }
 };
 
-// The music a run started, in order, without the "playing: " before each name.
-std::vector<std::string> music_played(const std::string& out) {
-    std::vector<std::string> names;
-    for (const std::string& line : lines_starting(out, "playing: "))
-        names.push_back(line.substr(9));
-    return names;
-}
-
 // Pixels of the rectangle for which `test` holds.
 template <class Test>
 int pixels_where(const Picture& picture, int x, int y, int width, int height, Test test) {

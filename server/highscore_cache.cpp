@@ -4,7 +4,11 @@
 #include <cstdio>
 
 HighscoreCache::HighscoreCache(ScoreStore& store, std::optional<Clock::duration> max_age)
-    : store_(store), max_age_(max_age) {}
+    : HighscoreCache(store, max_age, list_producer(false)) {}
+
+HighscoreCache::HighscoreCache(ScoreStore& store, std::optional<Clock::duration> max_age,
+                               Producer produce)
+    : store_(store), produce_(std::move(produce)), max_age_(max_age) {}
 
 std::shared_ptr<const std::string> HighscoreCache::reply() {
     std::shared_ptr<const std::string> reply;
@@ -46,8 +50,7 @@ void HighscoreCache::refresh() {
 // whose store finished before an earlier ticket was taken.
 void HighscoreCache::read_and_publish(uint64_t ticket) {
     Clock::time_point started = Clock::now();
-    auto reply = std::make_shared<const std::string>(
-        format_highscores(store_.best_scores(highscore_list_size)));
+    auto reply = std::make_shared<const std::string>(produce_(store_));
     std::lock_guard lock(mutex_);
     if (ticket > reply_ticket_) {
         reply_ = std::move(reply);
@@ -68,4 +71,21 @@ void HighscoreCache::after_store() noexcept {
         dropped_ = true;
         reply_ticket_ = std::max(reply_ticket_, ticket);
     }
+}
+
+void HighscoreCache::invalidate() noexcept {
+    uint64_t ticket = ++tickets_;
+    // A reply being made now may lack the score just stored: it may be served, but only
+    // until the next request makes one again.
+    std::lock_guard lock(mutex_);
+    dropped_ = true;
+    reply_ticket_ = std::max(reply_ticket_, ticket);
+}
+
+HighscoreCache::Producer list_producer(bool verified_only) {
+    if (verified_only)
+        return [](ScoreStore& from) {
+            return format_highscores(from.best_verified_scores(highscore_list_size));
+        };
+    return [](ScoreStore& from) { return format_highscores(from.best_scores(highscore_list_size)); };
 }

@@ -2,10 +2,12 @@
 
 #include "highscore_cache.h"
 #include "options.h"
+#include "replay_worker.h"
 #include "score_service.h"
 #include "score_store.h"
 #include "signing_key.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <httplib.h>
@@ -35,7 +37,7 @@ int run(const ServerOptions& options) {
         max_age = std::chrono::seconds(1);
     else if (options.list_max_age == 0)
         max_age = HighscoreCache::Clock::duration::zero();
-    HighscoreCache cache(*store, max_age);
+    HighscoreCache cache(*store, max_age, list_producer(options.require_replay));
     cache.refresh();
 
     ServiceSettings settings;
@@ -44,6 +46,14 @@ int run(const ServerOptions& options) {
     settings.max_body = options.max_body;
     settings.threads = options.threads;
     settings.forwarded_for = options.forwarded_for;
+    settings.require_replay = options.require_replay;
+    settings.max_replay_body = options.max_replay_body;
+    settings.replay_limits.max_unpacked = options.max_replay_size;
+    settings.replay_limits.cpu_seconds = options.replay_cpu;
+    settings.verifications = options.verifications > 0
+                                 ? options.verifications
+                                 : int(std::max(1u, std::thread::hardware_concurrency()));
+    settings.page_max_age = max_age;
     ScoreService service(*store, cache, std::move(settings));
     ScoreServer server;
     service.install(server);
@@ -84,6 +94,9 @@ int run(const ServerOptions& options) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // The server runs each replay's check in a copy of itself.
+    if (argc > 1 && std::string(argv[1]) == replay_worker_argument)
+        return run_replay_worker(argc - 2, argv + 2);
     std::signal(SIGPIPE, SIG_IGN);
     sigset_t stop_signals;
     sigemptyset(&stop_signals);

@@ -65,6 +65,10 @@ ServerOptions parse_options(const std::vector<std::string>& args) {
             options.forwarded_for = true;
             continue;
         }
+        if (option == "--require-replay") {
+            options.require_replay = true;
+            continue;
+        }
         if (option == "--key") // a key on the command line shows in every process list
             throw std::invalid_argument(
                 "the key is never given on the command line: use --key-file FILE or "
@@ -90,6 +94,17 @@ ServerOptions parse_options(const std::vector<std::string>& args) {
             options.threads = int(number_argument(option, value, 1, 1024));
         else if (option == "--list-max-age")
             options.list_max_age = seconds_argument(option, value);
+        else if (option == "--max-replay-body")
+            options.max_replay_body = size_t(number_argument(option, value, 4096, 256 << 20));
+        else if (option == "--max-replay-size")
+            options.max_replay_size = size_t(number_argument(option, value, 1024, 1 << 30));
+        else if (option == "--replay-cpu") {
+            options.replay_cpu = seconds_argument(option, value);
+            if (options.replay_cpu < 0.01 || options.replay_cpu > 3600)
+                throw std::invalid_argument("--replay-cpu takes seconds from 0.01 to 3600, not \"" +
+                                            value + "\"");
+        } else if (option == "--verifications")
+            options.verifications = int(number_argument(option, value, 1, 1024));
         else
             throw std::invalid_argument("unknown option \"" + option + "\" (see --help)");
     }
@@ -107,7 +122,9 @@ std::string usage_text() {
            "\n"
            "The Karvelon high-score server. It answers GET /Karvelon/highscores.txt with the\n"
            "five best scores and stores signed submissions sent by POST to\n"
-           "/Karvelon/submit.php. One line per request goes to standard output.\n"
+           "/Karvelon/submit.php. GET /Karvelon/ is the public page of the best proven\n"
+           "scores, with their replays under /Karvelon/replays/ID. One line per request\n"
+           "goes to standard output.\n"
            "\n"
            "Options:\n"
            "  --address ADDR       address to listen on (default 127.0.0.1)\n"
@@ -128,6 +145,21 @@ std::string usage_text() {
            "                       write too; 0 reads the database for every request)\n"
            "  --forwarded-for      behind a reverse proxy on this machine: take the client's\n"
            "                       address from the last X-Forwarded-For entry\n"
+           "\n"
+           "Replays (a submission's replay field, the game's replay file in URL-safe base64,\n"
+           "is re-run by the server, which stores the money it computed itself):\n"
+           "  --require-replay     store a score only when its replay proves it; the list and\n"
+           "                       the page show only proven scores (without it, a plain\n"
+           "                       submission is stored as unverified)\n"
+           "  --max-replay-body BYTES\n"
+           "                       largest submission body that carries a replay, else 413\n"
+           "                       (default 2097152; a plain one keeps --max-body)\n"
+           "  --max-replay-size BYTES\n"
+           "                       most a replay may unpack to, else 413 (default 67108864)\n"
+           "  --replay-cpu SECS    CPU time one replay's check may take, else 422\n"
+           "                       (default 5)\n"
+           "  --verifications N    replays checked at once; beyond them, 503 with\n"
+           "                       Retry-After (default: one per core)\n"
            "  --help               this text\n"
            "\n"
            "A password for PostgreSQL belongs in ~/.pgpass or PGPASSFILE, not in the URL.\n"

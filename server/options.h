@@ -16,6 +16,12 @@ struct ServerOptions {
     int threads = 8;            // requests served at once
     double list_max_age = -1;   // seconds a cached list may be served; < 0: the store's default
     bool forwarded_for = false; // take the client's address from X-Forwarded-For
+    // Replays: a score is stored only with a replay that proves it.
+    bool require_replay = false;
+    size_t max_replay_body = size_t(2) << 20;  // bytes of a submission carrying a replay
+    size_t max_replay_size = size_t(64) << 20; // bytes a replay may unpack to
+    double replay_cpu = 5;                     // CPU seconds of one replay's check
+    int verifications = 0;                     // replays checked at once; 0: one per core
     bool help = false;
 };
 

@@ -2,8 +2,12 @@
 
 #include <condition_variable>
 #include <ctime>
+#include <cstdlib>
 #include <libpq-fe.h>
+#include <map>
 #include <mutex>
+#include <optional>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -27,7 +31,79 @@ constexpr const char* schema =
     " name BYTEA NOT NULL,"
     " submitted_at BIGINT NOT NULL);"
     "CREATE INDEX IF NOT EXISTS scores_by_rank ON scores (score DESC, id);"
+    // What replays brought; a database from before gains it, its scores unverified.
+    "ALTER TABLE scores ADD COLUMN IF NOT EXISTS verified BOOLEAN NOT NULL DEFAULT false;"
+    "CREATE TABLE IF NOT EXISTS replays ("
+    " score_id BIGINT PRIMARY KEY REFERENCES scores (id),"
+    " replay BYTEA NOT NULL);"
+    "CREATE TABLE IF NOT EXISTS level_results ("
+    " score_id BIGINT NOT NULL REFERENCES scores (id),"
+    " level INTEGER NOT NULL,"
+    " money_after INTEGER NOT NULL,"
+    " earned BIGINT NOT NULL,"
+    " piece_scores TEXT NOT NULL,"
+    " PRIMARY KEY (score_id, level));"
+    "CREATE INDEX IF NOT EXISTS verified_by_rank ON scores (score DESC, id) WHERE verified;"
+    "CREATE INDEX IF NOT EXISTS level_results_by_earned ON level_results (level, earned DESC,"
+    " score_id);"
     "COMMIT;";
+
+// A verified score, its replay and its level results go in as one statement, which
+// commits them together or not at all. The levels come as four arrays of equal length.
+constexpr const char* insert_verified =
+    "WITH score AS (INSERT INTO scores (score, name, submitted_at, verified)"
+    " VALUES ($1::integer, $2::bytea, $3::bigint, true) RETURNING id),"
+    " replay AS (INSERT INTO replays (score_id, replay) SELECT id, $4::bytea FROM score)"
+    " INSERT INTO level_results (score_id, level, money_after, earned, piece_scores)"
+    " SELECT score.id, l.level, l.money_after, l.earned, l.piece_scores FROM score,"
+    " unnest($5::integer[], $6::integer[], $7::bigint[], $8::text[])"
+    " AS l (level, money_after, earned, piece_scores)";
+
+constexpr const char* page_scores_query =
+    "SELECT id, score, name, submitted_at FROM scores WHERE verified"
+    " ORDER BY score DESC, id LIMIT $1::integer";
+constexpr const char* page_levels_query =
+    "SELECT score_id, level, money_after, piece_scores FROM level_results WHERE score_id IN"
+    " (SELECT id FROM scores WHERE verified ORDER BY score DESC, id LIMIT $1::integer)"
+    " ORDER BY score_id, level";
+constexpr const char* level_bests_query =
+    "SELECT level, earned, name, score_id FROM"
+    " (SELECT l.level, l.earned, s.name, l.score_id, ROW_NUMBER() OVER"
+    " (PARTITION BY l.level ORDER BY l.earned DESC, l.score_id) AS place"
+    " FROM level_results l JOIN scores s ON s.id = l.score_id WHERE s.verified) AS ranked"
+    " WHERE place = 1 ORDER BY level";
+
+// An array literal of numbers: {1,2,3}.
+template <class Numbers> std::string number_array(const Numbers& numbers) {
+    std::string text = "{";
+    for (const auto& n : numbers) {
+        if (text.size() > 1)
+            text += ',';
+        text += std::to_string(n);
+    }
+    return text + "}";
+}
+
+// Text results of a query (format 0): the value of a row's column.
+std::string text_value(PGresult* result, int row, int column) {
+    return std::string(PQgetvalue(result, row, column), size_t(PQgetlength(result, row, column)));
+}
+
+int64_t number_value(PGresult* result, int row, int column) {
+    return std::strtoll(PQgetvalue(result, row, column), nullptr, 10);
+}
+
+// A bytea column read as text ("\x0a1b..."), as bytes.
+std::string bytea_value(PGresult* result, int row, int column) {
+    size_t size = 0;
+    unsigned char* bytes = PQunescapeBytea(
+        reinterpret_cast<const unsigned char*>(PQgetvalue(result, row, column)), &size);
+    if (!bytes)
+        throw StoreError("out of memory reading a replay");
+    std::string out(reinterpret_cast<const char*>(bytes), size);
+    PQfreemem(bytes);
+    return out;
+}
 
 std::string message_of(PGconn* connection) {
     std::string message = PQerrorMessage(connection);
@@ -74,30 +150,152 @@ class PostgresStore final : public ScoreStore {
                              message_of(lease.connection()));
     }
 
+    void add_record(const ScoreRecord& record) override {
+        if (!record.verified)
+            return add_score(record.score, record.name);
+        Lease lease(*this);
+        std::string score_text = std::to_string(record.score);
+        std::string time_text = std::to_string(std::time(nullptr));
+        std::vector<int32_t> levels, money;
+        std::vector<int64_t> earned;
+        std::string pieces = "{";
+        for (const LevelResult& line : record.levels) {
+            levels.push_back(line.level);
+            money.push_back(line.money_after);
+            earned.push_back(level_earnings(line));
+            pieces += (pieces.size() > 1 ? ",\"" : "\"") + piece_scores_text(line.piece_scores) +
+                      "\"";
+        }
+        pieces += "}";
+        std::string levels_text = number_array(levels), money_text = number_array(money),
+                    earned_text = number_array(earned);
+        const char* values[] = {score_text.c_str(),  record.name.data(),  time_text.c_str(),
+                                record.replay.data(), levels_text.c_str(), money_text.c_str(),
+                                earned_text.c_str(),  pieces.c_str()};
+        const int lengths[] = {0, int(record.name.size()), 0, int(record.replay.size()),
+                               0, 0,                       0, 0};
+        const int formats[] = {0, 1, 0, 1, 0, 0, 0, 0}; // the name and replay as raw bytes
+        Result result(PQexecParams(lease.connection(), insert_verified, 8, nullptr, values,
+                                   lengths, formats, 0));
+        if (PQresultStatus(result.get()) != PGRES_COMMAND_OK)
+            throw StoreError("cannot store a score in the " + description_ + ": " +
+                             message_of(lease.connection()));
+    }
+
     std::vector<HighscoreEntry> best_scores(int count) override {
-        // A read can be tried again safely: once more on a fresh connection when a pooled
-        // one turns out to have died (the server restarted, say).
-        for (int attempt = 0;; ++attempt) {
-            Lease lease(*this);
+        return read_best("SELECT score, name FROM scores"
+                         " ORDER BY score DESC, id LIMIT $1::integer",
+                         count);
+    }
+
+    std::vector<HighscoreEntry> best_verified_scores(int count) override {
+        return read_best("SELECT score, name FROM scores WHERE verified"
+                         " ORDER BY score DESC, id LIMIT $1::integer",
+                         count);
+    }
+
+    // One read-only transaction for the three queries, so that they see one snapshot.
+    PageData page_data(int count) override {
+        return with_retry("the page", [&](PGconn* connection) -> std::optional<PageData> {
             std::string count_text = std::to_string(count);
             const char* values[] = {count_text.c_str()};
-            Result result(PQexecParams(lease.connection(),
-                                       "SELECT score, name FROM scores"
-                                       " ORDER BY score DESC, id LIMIT $1::integer",
+            Result begin(PQexec(connection, "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"));
+            if (PQresultStatus(begin.get()) != PGRES_COMMAND_OK)
+                return std::nullopt;
+            Result scores(
+                PQexecParams(connection, page_scores_query, 1, nullptr, values, nullptr, nullptr, 0));
+            Result levels(
+                PQexecParams(connection, page_levels_query, 1, nullptr, values, nullptr, nullptr, 0));
+            Result bests(PQexec(connection, level_bests_query));
+            Result end(PQexec(connection, "COMMIT"));
+            if (PQresultStatus(scores.get()) != PGRES_TUPLES_OK ||
+                PQresultStatus(levels.get()) != PGRES_TUPLES_OK ||
+                PQresultStatus(bests.get()) != PGRES_TUPLES_OK ||
+                PQresultStatus(end.get()) != PGRES_COMMAND_OK)
+                return std::nullopt;
+            PageData page;
+            std::map<int64_t, size_t> index;
+            for (int row = 0; row < PQntuples(scores.get()); ++row) {
+                int64_t id = number_value(scores.get(), row, 0);
+                index[id] = page.scores.size();
+                page.scores.push_back({id, int32_t(number_value(scores.get(), row, 1)),
+                                       bytea_value(scores.get(), row, 2),
+                                       number_value(scores.get(), row, 3), {}});
+            }
+            for (int row = 0; row < PQntuples(levels.get()); ++row) {
+                auto found = index.find(number_value(levels.get(), row, 0));
+                if (found != index.end())
+                    page.scores[found->second].levels.push_back(
+                        {int32_t(number_value(levels.get(), row, 1)),
+                         int32_t(number_value(levels.get(), row, 2)),
+                         piece_scores_from_text(text_value(levels.get(), row, 3))});
+            }
+            for (int row = 0; row < PQntuples(bests.get()); ++row)
+                page.level_bests.push_back({int32_t(number_value(bests.get(), row, 0)),
+                                            number_value(bests.get(), row, 1),
+                                            bytea_value(bests.get(), row, 2),
+                                            number_value(bests.get(), row, 3)});
+            return page;
+        });
+    }
+
+    std::optional<std::string> replay(int64_t id) override {
+        return with_retry("a replay", [&](PGconn* connection)
+                                          -> std::optional<std::optional<std::string>> {
+            std::string id_text = std::to_string(id);
+            const char* values[] = {id_text.c_str()};
+            Result result(PQexecParams(connection,
+                                       "SELECT r.replay FROM replays r JOIN scores s ON"
+                                       " s.id = r.score_id WHERE r.score_id = $1::bigint AND"
+                                       " s.verified",
                                        1, nullptr, values, nullptr, nullptr, 1));
-            if (PQresultStatus(result.get()) == PGRES_TUPLES_OK)
-                return entries_of(result.get());
-            if (attempt == 0 && PQstatus(lease.connection()) != CONNECTION_OK)
-                continue;
-            throw StoreError("cannot read the scores from the " + description_ + ": " +
-                             message_of(lease.connection()));
-        }
+            if (PQresultStatus(result.get()) != PGRES_TUPLES_OK)
+                return std::nullopt;
+            if (PQntuples(result.get()) == 0)
+                return std::optional<std::string>();
+            return std::optional<std::string>(text_value(result.get(), 0, 0));
+        });
     }
 
     bool shared() const override { return true; }
     std::string description() const override { return description_; }
 
   private:
+    // A read can be tried again safely: once more on a fresh connection when a pooled
+    // one turns out to have died (the server restarted, say). `read` gives nullopt when
+    // the database refused; its connection then goes back closed if it is broken.
+    template <class Read>
+    auto with_retry(const char* what, Read&& read) ->
+        typename std::invoke_result_t<Read&, PGconn*>::value_type {
+        for (int attempt = 0;; ++attempt) {
+            Lease lease(*this);
+            auto value = read(lease.connection());
+            if (value)
+                return *std::move(value);
+            std::string message = message_of(lease.connection());
+            if (PQtransactionStatus(lease.connection()) == PQTRANS_INERROR ||
+                PQtransactionStatus(lease.connection()) == PQTRANS_INTRANS) {
+                Result rollback(PQexec(lease.connection(), "ROLLBACK"));
+            }
+            if (attempt == 0 && PQstatus(lease.connection()) != CONNECTION_OK)
+                continue;
+            throw StoreError(std::string("cannot read ") + what + " from the " + description_ +
+                             ": " + message);
+        }
+    }
+
+    std::vector<HighscoreEntry> read_best(const char* query, int count) {
+        return with_retry("the scores", [&](PGconn* connection)
+                                            -> std::optional<std::vector<HighscoreEntry>> {
+            std::string count_text = std::to_string(count);
+            const char* values[] = {count_text.c_str()};
+            Result result(PQexecParams(connection, query, 1, nullptr, values, nullptr, nullptr, 1));
+            if (PQresultStatus(result.get()) != PGRES_TUPLES_OK)
+                return std::nullopt;
+            return entries_of(result.get());
+        });
+    }
+
     // One connection of the pool for the length of one call; a connection that broke
     // goes back closed.
     class Lease {

@@ -1,10 +1,14 @@
 #include "score_service.h"
 
+#include "public_page.h"
+#include "replay_form.h"
 #include "request_log.h"
 #include "submission_check.h"
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <httplib.h>
 
@@ -48,6 +52,8 @@ const char* reason_for(int status) {
         return "request body too large";
     case 414:
         return "request target too long";
+    case 422:
+        return "unprocessable";
     case 429:
         return "too many requests";
     case 503:
@@ -87,13 +93,56 @@ std::string last_forwarded_address(const std::string& header) {
 } // namespace
 
 ScoreService::ScoreService(ScoreStore& store, HighscoreCache& cache, ServiceSettings settings)
-    : store_(store), cache_(cache), settings_(std::move(settings)), limiter_(settings_.rate_limit) {
+    : store_(store), cache_(cache), settings_(std::move(settings)), limiter_(settings_.rate_limit),
+      slots_(settings_.verifications), page_(store, settings_.page_max_age, [](ScoreStore& from) {
+          return public_page_html(from.page_data(public_page_size), std::time(nullptr));
+      }) {}
+
+ScoreService::Proof ScoreService::prove(int32_t score, const std::string& name,
+                                        const std::string& field) {
+    Proof proof;
+    std::optional<std::string> file = replay_from_field(field);
+    if (!file)
+        return {400, "malformed replay (URL-safe base64 expected)", {}};
+    if (file->empty())
+        return {422, "empty replay", {}};
+    std::optional<VerificationSlots::Slot> slot = slots_.try_take();
+    if (!slot)
+        return {503, "too many replays are being checked; try again in a few seconds", {}};
+
+    ReplayCheck check = check_in_worker(*file, settings_.replay_limits);
+    slot.reset();
+    switch (check.verdict) {
+    case ReplayCheck::Verdict::verified:
+        break;
+    case ReplayCheck::Verdict::too_large:
+        return {413, check.reason.empty() ? "replay too large when unpacked" : check.reason, {}};
+    case ReplayCheck::Verdict::refused:
+    case ReplayCheck::Verdict::too_slow:
+        return {422, check.reason.empty() ? "replay refused" : check.reason, {}};
+    case ReplayCheck::Verdict::failed:
+        std::fprintf(stderr, "WARNING: a replay could not be checked: %s\n", check.reason.c_str());
+        return {503, "the replay cannot be checked now; try again later", {}};
+    }
+    if (check.cheat_used)
+        return {422, "the cheat was used", {}};
+    if (check.money != score)
+        return {422,
+                "replay ends with " + std::to_string(check.money) + " money, not the " +
+                    std::to_string(score) + " claimed",
+                {}};
+    proof.record.score = score;
+    proof.record.name = name;
+    proof.record.verified = true;
+    proof.record.replay = std::move(*file);
+    proof.record.levels = std::move(check.levels);
+    return proof;
 }
 
 void ScoreService::install(httplib::Server& server) {
     size_t threads = size_t(settings_.threads);
     server.new_task_queue = [threads] { return new TimedWorkers(threads); };
-    server.set_payload_max_length(settings_.max_body);
+    server.set_payload_max_length(std::max(settings_.max_body, settings_.max_replay_body));
     // The game opens one connection per request; a kept-alive connection holds a worker.
     server.set_keep_alive_timeout(2);
     // A reply goes out in several writes: without this, the last one may wait for the
@@ -124,13 +173,21 @@ void ScoreService::install(httplib::Server& server) {
 
     server.Post(
         submit_path, [this, client_address](const httplib::Request& req, httplib::Response& res) {
-            if (req.body.size() > settings_.max_body)
-                return reply_text(res, 413, "submission too large");
+            // Every submission counts against its address, whatever becomes of it.
             if (!limiter_.allow(client_address(req), RateLimiter::Clock::now()))
                 return reply_text(res, 429, "too many submissions; try again in a minute");
+            if (req.body.size() > std::max(settings_.max_body, settings_.max_replay_body))
+                return reply_text(res, 413, "submission too large");
 
             std::string reason;
-            std::optional<SubmissionForm> form = parse_submission_form(req.body, reason);
+            std::optional<SplitSubmission> split = split_replay_field(req.body, reason);
+            if (!split)
+                return reply_text(res, 400, reason);
+            // Only a replay makes a submission larger than the plain form may be.
+            if (split->replay_text ? req.body.size() > settings_.max_replay_body
+                                   : req.body.size() > settings_.max_body)
+                return reply_text(res, 413, "submission too large");
+            std::optional<SubmissionForm> form = parse_submission_form(split->plain_form, reason);
             if (!form)
                 return reply_text(res, 400, reason);
             if (std::string fault = score_fault(form->score); !fault.empty())
@@ -141,15 +198,68 @@ void ScoreService::install(httplib::Server& server) {
             if (!same_text(form->sign, submission_sign(settings_.key, score, form->name)))
                 return reply_text(res, 403, "wrong signature");
 
+            ScoreRecord record;
+            if (split->replay_text) {
+                Proof proof = prove(score, form->name, *split->replay_text);
+                if (proof.status != 0) {
+                    if (proof.status == 503)
+                        res.set_header("Retry-After", "2");
+                    return reply_text(res, proof.status, proof.reason);
+                }
+                record = std::move(proof.record);
+            } else if (settings_.require_replay) {
+                return reply_text(res, 422, "a replay is required with every score");
+            } else {
+                record.score = score;
+                record.name = form->name;
+            }
+
             try {
-                store_.add_score(score, form->name);
+                store_.add_record(record);
             } catch (const StoreError& error) {
                 std::fprintf(stderr, "WARNING: a score was not stored: %s\n", error.what());
                 return reply_text(res, 503, "the score cannot be stored now; try again later");
             }
             cache_.after_store();
+            if (record.verified)
+                page_.invalidate();
             reply_text(res, 200, "stored");
         });
+
+    // The public page, made from the store only when a verified score has come since it
+    // was last made (or when it is too old, with a store other servers write to).
+    server.Get(page_path, [this](const httplib::Request&, httplib::Response& res) {
+        try {
+            std::shared_ptr<const std::string> page = page_.reply();
+            res.status = 200;
+            res.set_content(*page, "text/html; charset=utf-8");
+        } catch (const StoreError& error) {
+            std::fprintf(stderr, "WARNING: cannot serve the page: %s\n", error.what());
+            reply_text(res, 503, "the page cannot be read now; try again later");
+        }
+    });
+    server.Get("/Karvelon", [](const httplib::Request&, httplib::Response& res) {
+        res.set_redirect(page_path, 301);
+    });
+
+    // A verified score's replay, the very file the game sent.
+    server.Get(R"(/Karvelon/replays/([0-9]{1,18}))",
+               [this](const httplib::Request& req, httplib::Response& res) {
+                   int64_t id = std::stoll(req.matches[1].str());
+                   try {
+                       std::optional<std::string> file = store_.replay(id);
+                       if (!file)
+                           return reply_text(res, 404, "no such replay");
+                       res.status = 200;
+                       res.set_header("Content-Disposition", "attachment; filename=\"karvelon-" +
+                                                                 std::to_string(id) +
+                                                                 ".replay\"");
+                       res.set_content(std::move(*file), "application/octet-stream");
+                   } catch (const StoreError& error) {
+                       std::fprintf(stderr, "WARNING: cannot serve a replay: %s\n", error.what());
+                       reply_text(res, 503, "the replay cannot be read now; try again later");
+                   }
+               });
 
     // A refusal that httplib itself gave (unknown path, body too large, unreadable
     // request) gets a short reason too.

@@ -2,7 +2,9 @@
 
 #include "highscore_cache.h"
 #include "rate_limiter.h"
+#include "replay_worker.h"
 #include "score_store.h"
+#include "verification_slots.h"
 
 #include <cstddef>
 #include <string>
@@ -14,6 +16,9 @@ class Server;
 // The two paths the game speaks.
 constexpr const char* list_path = "/Karvelon/highscores.txt";
 constexpr const char* submit_path = "/Karvelon/submit.php";
+// The public page, and the replays it links to (replay_path_prefix followed by the id).
+constexpr const char* page_path = "/Karvelon/";
+constexpr const char* replay_path_prefix = "/Karvelon/replays/";
 
 struct ServiceSettings {
     std::string key;            // the signing key
@@ -21,6 +26,13 @@ struct ServiceSettings {
     size_t max_body = 4096;     // bytes
     int threads = 8;            // requests served at once
     bool forwarded_for = false; // trust X-Forwarded-For from a proxy on this machine
+    bool require_replay = false; // store only scores that a replay proves
+    size_t max_replay_body = size_t(2) << 20; // bytes of a submission with a replay
+    ReplayLimits replay_limits;
+    int verifications = 1; // replays checked at once
+    // How long the public page may be served before it is made again; nullopt: until a
+    // score is stored.
+    std::optional<HighscoreCache::Clock::duration> page_max_age;
 };
 
 // The high-score service on an HTTP server: the list, the submission with its checks,
@@ -33,8 +45,18 @@ class ScoreService {
     void install(httplib::Server& server);
 
   private:
+    // What a submission with a replay comes to: the record to store, or a refusal.
+    struct Proof {
+        int status = 0; // 0 when proven
+        std::string reason;
+        ScoreRecord record;
+    };
+    Proof prove(int32_t score, const std::string& name, const std::string& field);
+
     ScoreStore& store_;
     HighscoreCache& cache_;
     ServiceSettings settings_;
     RateLimiter limiter_;
+    VerificationSlots slots_;
+    HighscoreCache page_;
 };

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "online/highscore_protocol.h"
+#include "replay_result.h"
+
+#include <optional>
 
 #include <memory>
 #include <stdexcept>
@@ -13,8 +16,44 @@ struct StoreError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// A score to store. A verified one carries the replay that proved it and the results of
+// each level as the server re-ran them; a score sent without a replay is stored unverified.
+struct ScoreRecord {
+    int32_t score = 0;
+    std::string name;
+    bool verified = false;
+    std::string replay; // the replay file as sent, when verified
+    std::vector<LevelResult> levels;
+};
+
+// One entry of the public page: a verified score with its results per level.
+struct RankedScore {
+    int64_t id = 0;
+    int32_t score = 0;
+    std::string name; // bytes as typed (Latin-1)
+    int64_t submitted_at = 0; // seconds since 1970, UTC
+    std::vector<LevelResult> levels;
+};
+
+// The best amount one game earned in a level, and who earned it first.
+struct LevelBest {
+    int32_t level = 0;
+    int64_t earned = 0;
+    std::string name;
+    int64_t score_id = 0;
+};
+
+// What the public page shows.
+struct PageData {
+    std::vector<RankedScore> scores; // best first, ties by the earlier submission
+    std::vector<LevelBest> level_bests; // by level
+};
+
 // Where accepted scores are kept. Every store has the same table: scores(id, score, name,
-// submitted_at), the name kept byte for byte as sent, the id in the order of submission.
+// submitted_at, verified), the name kept byte for byte as sent, the id in the order of
+// submission; a verified score has its replay in replays(score_id, replay) and one row per
+// level in level_results(score_id, level, money_after, earned, piece_scores). A database
+// made before replays is brought up to this on opening; its scores stay unverified.
 // Calls may come from several threads at once.
 class ScoreStore {
   public:
@@ -25,9 +64,24 @@ class ScoreStore {
     // failed while the commit was under way.
     virtual void add_score(int32_t score, const std::string& name) = 0;
 
+    // Stores a score with its replay and level results, all in one transaction, and
+    // returns only once it is committed. Throws StoreError as add_score does.
+    virtual void add_record(const ScoreRecord& record) = 0;
+
     // The best `count` entries, highest score first, ties by the earlier submission.
     // Throws StoreError.
     virtual std::vector<HighscoreEntry> best_scores(int count) = 0;
+
+    // The same, of the verified scores only. Throws StoreError.
+    virtual std::vector<HighscoreEntry> best_verified_scores(int count) = 0;
+
+    // The best `count` verified scores with their level results, and the best earnings of
+    // each level over every verified score. Throws StoreError.
+    virtual PageData page_data(int count) = 0;
+
+    // The replay file of the verified score `id`, byte for byte as it was sent; nullopt
+    // when there is no such score or it has no replay. Throws StoreError.
+    virtual std::optional<std::string> replay(int64_t id) = 0;
 
     // True when other server processes may write to the same store, so that a cached list
     // can go stale without this process storing anything.

@@ -3,6 +3,7 @@
 #include <condition_variable>
 #include <ctime>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <sqlite3.h>
 #include <system_error>
@@ -26,6 +27,44 @@ constexpr const char* schema =
     " submitted_at INTEGER NOT NULL);"
     "CREATE INDEX IF NOT EXISTS scores_by_rank ON scores (score DESC, id);";
 
+// What replays brought: a mark on each score, and beside a verified score its replay and
+// its results per level. A database from before gains these when it is opened; the scores
+// it holds stay unverified.
+constexpr const char* replay_schema =
+    "CREATE TABLE IF NOT EXISTS replays ("
+    " score_id INTEGER PRIMARY KEY REFERENCES scores (id),"
+    " replay BLOB NOT NULL);"
+    "CREATE TABLE IF NOT EXISTS level_results ("
+    " score_id INTEGER NOT NULL REFERENCES scores (id),"
+    " level INTEGER NOT NULL,"
+    " money_after INTEGER NOT NULL,"
+    " earned INTEGER NOT NULL,"
+    " piece_scores TEXT NOT NULL,"
+    " PRIMARY KEY (score_id, level));"
+    "CREATE INDEX IF NOT EXISTS verified_by_rank ON scores (score DESC, id) WHERE verified = 1;"
+    "CREATE INDEX IF NOT EXISTS level_results_by_earned ON level_results (level, earned DESC,"
+    " score_id);";
+
+constexpr const char* page_scores_query =
+    "SELECT id, score, name, submitted_at FROM scores WHERE verified = 1"
+    " ORDER BY score DESC, id LIMIT ?1";
+constexpr const char* page_levels_query =
+    "SELECT score_id, level, money_after, piece_scores FROM level_results WHERE score_id IN"
+    " (SELECT id FROM scores WHERE verified = 1 ORDER BY score DESC, id LIMIT ?1)"
+    " ORDER BY score_id, level";
+constexpr const char* level_bests_query =
+    "SELECT level, earned, name, score_id FROM"
+    " (SELECT l.level, l.earned, s.name, l.score_id, ROW_NUMBER() OVER"
+    " (PARTITION BY l.level ORDER BY l.earned DESC, l.score_id) AS place"
+    " FROM level_results l JOIN scores s ON s.id = l.score_id WHERE s.verified = 1)"
+    " WHERE place = 1 ORDER BY level";
+
+std::string column_bytes(sqlite3_stmt* statement, int column) {
+    auto bytes = static_cast<const char*>(sqlite3_column_blob(statement, column));
+    int size = sqlite3_column_bytes(statement, column);
+    return bytes ? std::string(bytes, size_t(size)) : std::string();
+}
+
 class SqliteStore final : public ScoreStore {
   public:
     explicit SqliteStore(const std::string& path) : path_(path) {
@@ -41,20 +80,35 @@ class SqliteStore final : public ScoreStore {
             throw StoreError("cannot switch " + path_ + " to write-ahead logging");
         execute("PRAGMA synchronous = FULL");
         execute(schema);
-        insert_ = prepare(db_.get(),
-                          "INSERT INTO scores (score, name, submitted_at) VALUES (?1, ?2, ?3)");
+        add_replay_schema();
+        insert_ = prepare(db_.get(), "INSERT INTO scores (score, name, submitted_at, verified)"
+                                     " VALUES (?1, ?2, ?3, ?4)");
+        insert_replay_ =
+            prepare(db_.get(), "INSERT INTO replays (score_id, replay) VALUES (?1, ?2)");
+        insert_level_ = prepare(db_.get(), "INSERT INTO level_results (score_id, level,"
+                                           " money_after, earned, piece_scores)"
+                                           " VALUES (?1, ?2, ?3, ?4, ?5)");
         // The list is read on a connection of its own: in write-ahead-log mode it sees
         // every finished commit without waiting for the one under way.
         reader_ = open(SQLITE_OPEN_READONLY);
         best_ = prepare(reader_.get(),
                         "SELECT score, name FROM scores ORDER BY score DESC, id LIMIT ?1");
+        best_verified_ = prepare(reader_.get(), "SELECT score, name FROM scores WHERE"
+                                                " verified = 1 ORDER BY score DESC, id LIMIT ?1");
     }
 
     // Scores that arrive while a commit is under way wait for it and then go to disk
     // together in the next transaction: one sync for many players, and each of them is
     // answered only once its own transaction has committed.
     void add_score(int32_t score, const std::string& name) override {
-        Pending mine{score, &name, false, {}};
+        ScoreRecord record;
+        record.score = score;
+        record.name = name;
+        add_record(record);
+    }
+
+    void add_record(const ScoreRecord& record) override {
+        Pending mine{&record, false, {}};
         std::unique_lock lock(queue_mutex_);
         queue_.push_back(&mine);
         while (!mine.done) {
@@ -80,8 +134,69 @@ class SqliteStore final : public ScoreStore {
     }
 
     std::vector<HighscoreEntry> best_scores(int count) override {
+        return read_best(best_.get(), count);
+    }
+
+    std::vector<HighscoreEntry> best_verified_scores(int count) override {
+        return read_best(best_verified_.get(), count);
+    }
+
+    // The three reads see one snapshot: a score that commits meanwhile is on the page with
+    // all its levels, or not at all.
+    PageData page_data(int count) override {
         std::lock_guard lock(reader_mutex_);
-        sqlite3_stmt* best = best_.get();
+        sqlite3* db = reader_.get();
+        if (sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK)
+            fail(db, "cannot read the page from");
+        PageData page;
+        try {
+            Statement scores = prepare(db, page_scores_query);
+            sqlite3_bind_int(scores.get(), 1, count);
+            std::map<int64_t, size_t> index;
+            step_rows(db, scores.get(), [&](sqlite3_stmt* row) {
+                index[sqlite3_column_int64(row, 0)] = page.scores.size();
+                page.scores.push_back({sqlite3_column_int64(row, 0),
+                                       int32_t(sqlite3_column_int(row, 1)), column_bytes(row, 2),
+                                       sqlite3_column_int64(row, 3), {}});
+            });
+            Statement levels = prepare(db, page_levels_query);
+            sqlite3_bind_int(levels.get(), 1, count);
+            step_rows(db, levels.get(), [&](sqlite3_stmt* row) {
+                auto found = index.find(sqlite3_column_int64(row, 0));
+                if (found != index.end())
+                    page.scores[found->second].levels.push_back(
+                        {int32_t(sqlite3_column_int(row, 1)), int32_t(sqlite3_column_int(row, 2)),
+                         piece_scores_from_text(column_bytes(row, 3))});
+            });
+            Statement bests = prepare(db, level_bests_query);
+            step_rows(db, bests.get(), [&](sqlite3_stmt* row) {
+                page.level_bests.push_back({int32_t(sqlite3_column_int(row, 0)),
+                                            sqlite3_column_int64(row, 1), column_bytes(row, 2),
+                                            sqlite3_column_int64(row, 3)});
+            });
+        } catch (...) {
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            throw;
+        }
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        return page;
+    }
+
+    std::optional<std::string> replay(int64_t id) override {
+        std::lock_guard lock(reader_mutex_);
+        sqlite3* db = reader_.get();
+        Statement statement = prepare(db, "SELECT r.replay FROM replays r JOIN scores s ON"
+                                          " s.id = r.score_id WHERE r.score_id = ?1 AND"
+                                          " s.verified = 1");
+        sqlite3_bind_int64(statement.get(), 1, id);
+        std::optional<std::string> file;
+        step_rows(db, statement.get(), [&](sqlite3_stmt* row) { file = column_bytes(row, 0); });
+        return file;
+    }
+
+  private:
+    std::vector<HighscoreEntry> read_best(sqlite3_stmt* best, int count) {
+        std::lock_guard lock(reader_mutex_);
         sqlite3_reset(best);
         sqlite3_bind_int(best, 1, count);
         std::vector<HighscoreEntry> entries;
@@ -98,13 +213,13 @@ class SqliteStore final : public ScoreStore {
         return entries;
     }
 
+  public:
     bool shared() const override { return false; }
     std::string description() const override { return "SQLite database " + path_; }
 
   private:
     struct Pending {
-        int32_t score;
-        const std::string* name;
+        const ScoreRecord* record;
         bool done = false;
         std::string error; // why the batch failed; empty once committed
     };
@@ -119,13 +234,17 @@ class SqliteStore final : public ScoreStore {
         sqlite3_stmt* insert = insert_.get();
         sqlite3_int64 now = sqlite3_int64(std::time(nullptr));
         for (const Pending* pending : batch) {
+            const ScoreRecord& record = *pending->record;
             sqlite3_reset(insert);
-            sqlite3_bind_int(insert, 1, pending->score);
-            sqlite3_bind_blob(insert, 2, pending->name->data(), int(pending->name->size()),
+            sqlite3_bind_int(insert, 1, record.score);
+            sqlite3_bind_blob(insert, 2, record.name.data(), int(record.name.size()),
                               SQLITE_TRANSIENT);
             sqlite3_bind_int64(insert, 3, now);
+            sqlite3_bind_int(insert, 4, record.verified ? 1 : 0);
             int result = sqlite3_step(insert);
             sqlite3_reset(insert);
+            if (result == SQLITE_DONE && record.verified)
+                result = insert_proof(sqlite3_last_insert_rowid(db), record);
             if (result != SQLITE_DONE) {
                 error = "cannot store a score in " + path_ + ": " + sqlite3_errmsg(db);
                 break;
@@ -137,6 +256,61 @@ class SqliteStore final : public ScoreStore {
         if (!error.empty() && !sqlite3_get_autocommit(db))
             sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
         return error;
+    }
+
+    // The replay and the level results of a verified score, in the score's transaction.
+    int insert_proof(sqlite3_int64 id, const ScoreRecord& record) {
+        sqlite3_stmt* replay = insert_replay_.get();
+        sqlite3_reset(replay);
+        sqlite3_bind_int64(replay, 1, id);
+        sqlite3_bind_blob64(replay, 2, record.replay.data(), record.replay.size(),
+                            SQLITE_TRANSIENT);
+        int result = sqlite3_step(replay);
+        sqlite3_reset(replay);
+        sqlite3_stmt* level = insert_level_.get();
+        for (size_t i = 0; i < record.levels.size() && result == SQLITE_DONE; ++i) {
+            const LevelResult& line = record.levels[i];
+            std::string pieces = piece_scores_text(line.piece_scores);
+            sqlite3_reset(level);
+            sqlite3_bind_int64(level, 1, id);
+            sqlite3_bind_int(level, 2, line.level);
+            sqlite3_bind_int(level, 3, line.money_after);
+            sqlite3_bind_int64(level, 4, level_earnings(line));
+            sqlite3_bind_text(level, 5, pieces.c_str(), int(pieces.size()), SQLITE_TRANSIENT);
+            result = sqlite3_step(level);
+            sqlite3_reset(level);
+        }
+        return result;
+    }
+
+    // Runs `row` on every row of the statement; throws StoreError when the reading fails.
+    template <class Row> void step_rows(sqlite3* db, sqlite3_stmt* statement, Row&& row) {
+        int result;
+        while ((result = sqlite3_step(statement)) == SQLITE_ROW)
+            row(statement);
+        if (result != SQLITE_DONE)
+            fail(db, "cannot read from");
+    }
+
+    // Brings a database from before replays up to date, in one transaction so that two
+    // servers opening it together do not both add the column.
+    void add_replay_schema() {
+        execute("BEGIN IMMEDIATE");
+        try {
+            bool has_mark = false;
+            Statement columns = prepare(db_.get(), "PRAGMA table_info(scores)");
+            step_rows(db_.get(), columns.get(), [&](sqlite3_stmt* row) {
+                auto name = reinterpret_cast<const char*>(sqlite3_column_text(row, 1));
+                has_mark = has_mark || (name && std::string(name) == "verified");
+            });
+            if (!has_mark)
+                execute("ALTER TABLE scores ADD COLUMN verified INTEGER NOT NULL DEFAULT 0");
+            execute(replay_schema);
+            execute("COMMIT");
+        } catch (...) {
+            sqlite3_exec(db_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+            throw;
+        }
     }
 
     [[noreturn]] void fail(sqlite3* db, const std::string& what) const {
@@ -175,11 +349,11 @@ class SqliteStore final : public ScoreStore {
 
     std::string path_;
     Database db_; // the writing connection
-    Statement insert_;
-    std::mutex mutex_; // db_ and insert_
+    Statement insert_, insert_replay_, insert_level_;
+    std::mutex mutex_; // db_ and its statements
     Database reader_;
-    Statement best_;
-    std::mutex reader_mutex_; // reader_ and best_
+    Statement best_, best_verified_;
+    std::mutex reader_mutex_; // reader_ and its statements
 
     std::mutex queue_mutex_; // guards what follows
     std::condition_variable written_;

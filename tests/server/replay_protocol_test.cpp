@@ -1,0 +1,330 @@
+#include "online/highscore_protocol.h"
+#include "replay_check.h"
+#include "replay_form.h"
+#include "seeded_store.h"
+#include "server_harness.h"
+
+#include <atomic>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <thread>
+
+using ::testing::HasSubstr;
+
+namespace {
+class ReplayProtocolTest : public ::testing::Test {
+  protected:
+    void start(std::vector<std::string> args = {}) {
+        args.insert(args.begin(), {"--rate-limit", "0", "--database", database});
+        server = std::make_unique<ServerProcess>(dir, args);
+    }
+    int port() const { return server->port(); }
+
+    TempDir dir;
+    std::string database = test_database(dir);
+    std::unique_ptr<ServerProcess> server;
+};
+
+// Three proven games and one plain score, as servers of both kinds would have stored them.
+void seed_mixed(const std::string& database) {
+    ScoreRecord plain;
+    plain.score = 9999;
+    plain.name = "unproven";
+    seed_scores(database, {verified_record(500, "Ann", std::string("replay\0one", 10),
+                                           {{1, 200, {120, 80}}, {2, 500, {300}}}),
+                           plain,
+                           verified_record(700, "Bo", "replay two", {{1, 700, {700}}}),
+                           verified_record(500, "Cy", "replay three", {{1, 500, {500}}})});
+}
+} // namespace
+
+TEST_F(ReplayProtocolTest, PlainFormIsStoredUnverifiedWithoutTheOption) {
+    start();
+    EXPECT_EQ(post_submission(port(), submission_form("Plain Player", 420, test_key)).status, 200);
+    EXPECT_EQ(get_list(port()).body, "420 Plain Player\n");
+    EXPECT_EQ(stored_verified(database), std::vector<bool>{false});
+    // The page lists proven scores only.
+    HttpReply page = http_get(port(), "/Karvelon/");
+    EXPECT_EQ(page.status, 200);
+    EXPECT_THAT(page.headers, HasSubstr("Content-Type: text/html; charset=utf-8"));
+    EXPECT_THAT(page.body, HasSubstr("No verified scores yet."));
+    EXPECT_EQ(page.body.find("Plain Player"), std::string::npos);
+}
+
+TEST_F(ReplayProtocolTest, RefusalsOfReplaySubmissionsHaveTheirStatusAndStoreNothing) {
+    start({"--require-replay", "--max-replay-body", "8192"});
+    const std::string plain = submission_form("Ann", 50, test_key);
+    struct Case {
+        const char* what;
+        std::string body;
+        int status;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"no replay", plain, 422, "a replay is required"},
+        {"replay not base64", plain + "&replay=no+t%20base64", 400, "malformed replay"},
+        {"plain base64 alphabet", plain + "&replay=ab/+", 400, "malformed replay"},
+        {"replay field twice", plain + "&replay=AAAA&replay=AAAA", 400, "repeated field replay"},
+        {"empty replay", plain + "&replay=", 422, "empty replay"},
+        {"body over the replay limit", plain + "&replay=" + std::string(8200, 'A'), 413,
+         "too large"},
+        // Only a replay makes a body larger than the plain form's limit.
+        {"plain body over its limit", plain + "&x=" + std::string(4100, 'x'), 413, "too large"},
+        {"replay with a forged signature",
+         "name=Ann&score=50&sign=" + std::string(40, '0') + "&replay=AAAA", 403,
+         "wrong signature"},
+        {"replay with a bad score", "name=Ann&score=-1&sign=x&replay=AAAA", 400,
+         "negative score"},
+        // Not a replay at all: refused by the check with its reason.
+        {"bytes that are no replay", replay_submission_form("Ann", 50, test_key, "not a replay"),
+         422, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HttpReply reply = post_submission(port(), c.body);
+        EXPECT_EQ(reply.status, c.status) << reply.body;
+        EXPECT_THAT(reply.body, HasSubstr(c.reason));
+        // One line of reason.
+        EXPECT_EQ(reply.body.find('\n'), reply.body.size() - 1) << reply.body;
+    }
+    EXPECT_TRUE(stored_rows(database).empty());
+    EXPECT_EQ(get_list(port()).body, "");
+}
+
+TEST_F(ReplayProtocolTest, RateLimitCountsRefusedReplaysToo) {
+    start({"--require-replay", "--rate-limit", "2"});
+    EXPECT_EQ(post_submission(port(), submission_form("a", 1, test_key)).status, 422);
+    EXPECT_EQ(post_submission(port(), replay_submission_form("a", 1, test_key, "junk")).status,
+              422);
+    HttpReply third = post_submission(port(), replay_submission_form("a", 1, test_key, "junk"));
+    EXPECT_EQ(third.status, 429);
+    EXPECT_THAT(third.body, HasSubstr("too many submissions"));
+}
+
+TEST_F(ReplayProtocolTest, ListWithRequiredReplaysHoldsOnlyProvenScores) {
+    seed_mixed(database);
+    // Without the option the list is every score, byte for byte as always.
+    start();
+    EXPECT_EQ(get_list(port()).body, "9999 unproven\n700 Bo\n500 Ann\n500 Cy\n");
+    EXPECT_EQ(server->stop(), 0);
+    start({"--require-replay"});
+    HttpReply list = get_list(port());
+    EXPECT_EQ(list.body, "700 Bo\n500 Ann\n500 Cy\n");
+    EXPECT_THAT(list.headers, HasSubstr("Content-Type: text/plain; charset=iso-8859-1"));
+}
+
+TEST_F(ReplayProtocolTest, PageListsProvenScoresAndServesTheirReplays) {
+    seed_mixed(database);
+    start();
+    HttpReply page = http_get(port(), "/Karvelon/");
+    ASSERT_EQ(page.status, 200);
+    size_t bo = page.body.find("<td class=\"name\">Bo</td>");
+    size_t ann = page.body.find("<td class=\"name\">Ann</td>");
+    size_t cy = page.body.find("<td class=\"name\">Cy</td>");
+    ASSERT_NE(bo, std::string::npos);
+    EXPECT_LT(bo, ann);
+    EXPECT_LT(ann, cy);
+    EXPECT_EQ(page.body.find("unproven"), std::string::npos);
+    EXPECT_THAT(page.body, HasSubstr("<td class=\"rank\">2</td><td class=\"name\">Cy</td>"));
+
+    // Each replay link gives the very file, as a download; the plain score has none.
+    struct Case {
+        std::string path;
+        int status;
+        std::string body;
+    };
+    const Case cases[] = {
+        {"/Karvelon/replays/1", 200, std::string("replay\0one", 10)},
+        {"/Karvelon/replays/3", 200, "replay two"},
+        {"/Karvelon/replays/2", 404, "no such replay\n"},
+        {"/Karvelon/replays/99", 404, "no such replay\n"},
+        {"/Karvelon/replays/x1", 404, "not found\n"},
+        {"/Karvelon/replays/", 404, "not found\n"},
+        {"/Karvelon/replays/99999999999999999999", 404, "not found\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        HttpReply reply = http_get(port(), c.path);
+        EXPECT_EQ(reply.status, c.status);
+        EXPECT_EQ(reply.body, c.body);
+        if (c.status == 200) {
+            EXPECT_THAT(reply.headers, HasSubstr("Content-Type: application/octet-stream"));
+            EXPECT_THAT(reply.headers, HasSubstr("Content-Disposition: attachment"));
+        }
+    }
+    EXPECT_THAT(page.body, HasSubstr("href=\"replays/1\""));
+    // The page's address without its slash leads to it.
+    HttpReply bare = http_get(port(), "/Karvelon");
+    EXPECT_EQ(bare.status, 301);
+    EXPECT_THAT(bare.headers, HasSubstr("Location: /Karvelon/"));
+}
+
+TEST_F(ReplayProtocolTest, HelpNamesEveryReplayLimitAndBadValuesStopTheStart) {
+    FailedStart help = run_server(dir, {"--help"});
+    EXPECT_EQ(help.status, 0);
+    for (const char* option : {"--require-replay", "--max-replay-body", "--max-replay-size",
+                               "--replay-cpu", "--verifications", "--max-body", "Retry-After"})
+        EXPECT_THAT(help.output, HasSubstr(option));
+    const std::vector<std::string> bad[] = {{"--replay-cpu", "0"},
+                                            {"--replay-cpu", "fast"},
+                                            {"--verifications", "0"},
+                                            {"--max-replay-body", "100"},
+                                            {"--max-replay-size", "-1"}};
+    for (const auto& args : bad) {
+        SCOPED_TRACE(args[0] + " " + args[1]);
+        std::vector<std::string> all = args;
+        all.insert(all.end(), {"--database", database});
+        FailedStart failed = run_server(dir, all);
+        EXPECT_EQ(failed.status, 1);
+        EXPECT_THAT(failed.errors, HasSubstr("ERROR: " + args[0]));
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// With a real replay. These need the replay checker and a recorded game; until the build
+// has both they skip, saying so.
+// ---------------------------------------------------------------------------------------
+namespace {
+std::optional<RecordedGame> real_game_or_skip_reason(std::string& why) {
+    if (!replay_checker_built()) {
+        why = "this build cannot check replays yet";
+        return std::nullopt;
+    }
+    std::optional<RecordedGame> game = recorded_game();
+    if (!game)
+        why = "this build cannot record a game's replay yet";
+    return game;
+}
+} // namespace
+
+TEST_F(ReplayProtocolTest, RealReplayIsAcceptedAndEveryForgeryRefused) {
+    std::string why;
+    std::optional<RecordedGame> game = real_game_or_skip_reason(why);
+    if (!game)
+        GTEST_SKIP() << why;
+    const std::string& replay = game->replay;
+    const int32_t money = game->money;
+    std::string one_byte_changed = replay;
+    one_byte_changed[replay.size() / 2] ^= 0x20;
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        std::string body;
+        int status;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"score raised by one", {}, replay_submission_form("Eve", money + 1, test_key, replay),
+         422, "not the " + std::to_string(money + 1) + " claimed"},
+        {"one byte changed", {}, replay_submission_form("Eve", money, test_key, one_byte_changed),
+         422, "replay"},
+        {"truncated", {}, replay_submission_form("Eve", money, test_key,
+                                                 replay.substr(0, replay.size() * 2 / 3)),
+         422, "replay"},
+        {"over the unpacked size cap", {"--max-replay-size", "1024"},
+         replay_submission_form("Eve", money, test_key, replay), 413, "unpack"},
+        {"over the CPU time cap", {"--replay-cpu", "0.01"},
+         replay_submission_form("Eve", money, test_key, replay), 422, "CPU time"},
+        // TO CONNECT AT MERGE: a replay with F2 pressed (422 "the cheat was used"), one of
+        // another game version (422 "replay from another version") and a compression bomb
+        // (413), each made with the replay writer.
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir case_dir;
+        std::string case_database = test_database(case_dir);
+        std::vector<std::string> args = {"--require-replay", "--rate-limit", "0", "--database",
+                                         case_database};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        ServerProcess case_server(case_dir, args);
+        HttpReply reply = post_submission(case_server.port(), c.body);
+        EXPECT_EQ(reply.status, c.status) << reply.body;
+        EXPECT_THAT(reply.body, HasSubstr(c.reason));
+        EXPECT_EQ(get_list(case_server.port()).body, "");
+        EXPECT_TRUE(stored_rows(case_database).empty());
+    }
+
+    // The true game goes on the list, the page and its replay link.
+    start({"--require-replay"});
+    HttpReply stored = post_submission(port(), replay_submission_form("Ann", money, test_key, replay));
+    ASSERT_EQ(stored.status, 200) << stored.body;
+    EXPECT_EQ(get_list(port()).body, std::to_string(money) + " Ann\n");
+    EXPECT_EQ(stored_verified(database), std::vector<bool>{true});
+    HttpReply page = http_get(port(), "/Karvelon/");
+    EXPECT_THAT(page.body, HasSubstr("<td class=\"name\">Ann</td>"));
+    EXPECT_THAT(page.body, HasSubstr("title=\"pieces: "));
+    EXPECT_EQ(http_get(port(), "/Karvelon/replays/1").body, replay);
+}
+
+TEST_F(ReplayProtocolTest, ChecksBeyondTheirNumberAreTurnedAway) {
+    std::string why;
+    std::optional<RecordedGame> game = real_game_or_skip_reason(why);
+    if (!game)
+        GTEST_SKIP() << why;
+    start({"--require-replay", "--verifications", "1"});
+    std::atomic<int> stored{0}, busy{0}, other{0};
+    std::vector<std::thread> players;
+    for (int i = 0; i < 6; ++i)
+        players.emplace_back([&, i] {
+            HttpReply reply = post_submission(
+                port(), replay_submission_form("p" + std::to_string(i), game->money, test_key,
+                                               game->replay));
+            if (reply.status == 200)
+                ++stored;
+            else if (reply.status == 503 && reply.headers.find("Retry-After: ") != std::string::npos)
+                ++busy;
+            else
+                ++other;
+        });
+    for (std::thread& t : players)
+        t.join();
+    EXPECT_GE(stored, 1);
+    EXPECT_GE(busy, 1);
+    EXPECT_EQ(other, 0);
+    EXPECT_EQ(int(stored_rows(database).size()), stored.load());
+}
+
+// Every submission answered 200 is in the database with its replay after a SIGKILL.
+TEST_F(ReplayProtocolTest, EveryAcknowledgedReplaySurvivesAKill) {
+    std::string why;
+    std::optional<RecordedGame> game = real_game_or_skip_reason(why);
+    if (!game)
+        GTEST_SKIP() << why;
+    start({"--require-replay", "--verifications", "2"});
+    std::vector<int> answers(24, -1);
+    std::vector<std::thread> players;
+    for (int i = 0; i < 24; ++i)
+        players.emplace_back([&, i] {
+            for (int attempt = 0; attempt < 20 && answers[size_t(i)] != 200; ++attempt) {
+                answers[size_t(i)] =
+                    post_submission(port(), replay_submission_form("p" + std::to_string(i),
+                                                                   game->money, test_key,
+                                                                   game->replay))
+                        .status;
+                if (answers[size_t(i)] == -1)
+                    return;
+            }
+        });
+    for (int waited = 0; waited < 300; ++waited) {
+        if (std::count(answers.begin(), answers.end(), 200) >= 4)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    server->kill_hard();
+    for (std::thread& t : players)
+        t.join();
+    start({"--require-replay"});
+    std::vector<StoredRow> rows = stored_rows(database);
+    for (int i = 0; i < 24; ++i) {
+        if (answers[size_t(i)] != 200)
+            continue;
+        std::string name = "p" + std::to_string(i);
+        auto found = std::find_if(rows.begin(), rows.end(),
+                                  [&](const StoredRow& row) { return row.name == name; });
+        ASSERT_NE(found, rows.end()) << name << " was answered 200 but is lost";
+        EXPECT_EQ(http_get(port(), "/Karvelon/replays/" +
+                                       std::to_string(found - rows.begin() + 1))
+                      .body,
+                  game->replay);
+    }
+}

@@ -1,0 +1,113 @@
+#include "seeded_store.h"
+
+#include <libpq-fe.h>
+#include <memory>
+#include <sqlite3.h>
+#include <stdexcept>
+
+namespace {
+bool is_postgres(const std::string& database) {
+    return database.rfind("postgresql://", 0) == 0;
+}
+
+void sqlite_exec(const std::string& path, const std::string& sql) {
+    sqlite3* db = nullptr;
+    int opened = sqlite3_open(path.c_str(), &db);
+    std::unique_ptr<sqlite3, int (*)(sqlite3*)> owner(db, sqlite3_close_v2);
+    char* error = nullptr;
+    if (opened != SQLITE_OK || sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+        std::string message = error ? error : sqlite3_errmsg(db);
+        sqlite3_free(error);
+        throw std::runtime_error("cannot prepare " + path + ": " + message);
+    }
+}
+
+void postgres_exec(const std::string& url, const std::string& sql) {
+    std::unique_ptr<PGconn, void (*)(PGconn*)> db(PQconnectdb(url.c_str()), PQfinish);
+    std::unique_ptr<PGresult, void (*)(PGresult*)> result(PQexec(db.get(), sql.c_str()), PQclear);
+    if (PQresultStatus(result.get()) != PGRES_COMMAND_OK &&
+        PQresultStatus(result.get()) != PGRES_TUPLES_OK)
+        throw std::runtime_error("cannot prepare " + url + ": " + PQerrorMessage(db.get()));
+}
+
+// A name as an SQL literal of bytes, for either database.
+std::string bytes_literal(const std::string& database, const std::string& bytes) {
+    static const char digits[] = "0123456789abcdef";
+    std::string hex;
+    for (unsigned char b : bytes) {
+        hex += digits[b >> 4];
+        hex += digits[b & 15];
+    }
+    return is_postgres(database) ? "'\\x" + hex + "'::bytea" : "X'" + hex + "'";
+}
+} // namespace
+
+void seed_scores(const std::string& database, const std::vector<ScoreRecord>& records) {
+    std::unique_ptr<ScoreStore> store = open_score_store(database, 2);
+    for (const ScoreRecord& record : records)
+        store->add_record(record);
+}
+
+ScoreRecord verified_record(int32_t score, std::string name, std::string replay,
+                            std::vector<LevelResult> levels) {
+    ScoreRecord record;
+    record.score = score;
+    record.name = std::move(name);
+    record.verified = true;
+    record.replay = std::move(replay);
+    record.levels = std::move(levels);
+    return record;
+}
+
+std::vector<bool> stored_verified(const std::string& database) {
+    std::vector<bool> marks;
+    if (is_postgres(database)) {
+        std::unique_ptr<PGconn, void (*)(PGconn*)> db(PQconnectdb(database.c_str()), PQfinish);
+        std::unique_ptr<PGresult, void (*)(PGresult*)> result(
+            PQexec(db.get(), "SELECT verified FROM scores ORDER BY id"), PQclear);
+        if (PQresultStatus(result.get()) != PGRES_TUPLES_OK)
+            throw std::runtime_error(std::string("cannot read marks: ") + PQerrorMessage(db.get()));
+        for (int row = 0; row < PQntuples(result.get()); ++row)
+            marks.push_back(std::string(PQgetvalue(result.get(), row, 0)) == "t");
+        return marks;
+    }
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    std::unique_ptr<sqlite3, int (*)(sqlite3*)> owner(db, sqlite3_close_v2);
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT verified FROM scores ORDER BY id", -1, &statement,
+                           nullptr) != SQLITE_OK)
+        throw std::runtime_error("cannot read marks: " + std::string(sqlite3_errmsg(db)));
+    while (sqlite3_step(statement) == SQLITE_ROW)
+        marks.push_back(sqlite3_column_int(statement, 0) != 0);
+    sqlite3_finalize(statement);
+    return marks;
+}
+
+void make_database_without_replays(const std::string& database,
+                                   const std::vector<std::pair<int32_t, std::string>>& rows) {
+    std::string sql;
+    if (is_postgres(database))
+        sql = "CREATE TABLE scores (id BIGSERIAL PRIMARY KEY, score INTEGER NOT NULL CHECK"
+              " (score >= 0), name BYTEA NOT NULL, submitted_at BIGINT NOT NULL);"
+              "CREATE INDEX scores_by_rank ON scores (score DESC, id);";
+    else
+        sql = "PRAGMA journal_mode = WAL;"
+              "CREATE TABLE scores (id INTEGER PRIMARY KEY AUTOINCREMENT, score INTEGER NOT NULL"
+              " CHECK (score >= 0), name BLOB NOT NULL, submitted_at INTEGER NOT NULL);"
+              "CREATE INDEX scores_by_rank ON scores (score DESC, id);";
+    for (const auto& [score, name] : rows)
+        sql += "INSERT INTO scores (score, name, submitted_at) VALUES (" + std::to_string(score) +
+               ", " + bytes_literal(database, name) + ", 1700000000);";
+    if (is_postgres(database))
+        postgres_exec(database, sql);
+    else
+        sqlite_exec(database, sql);
+}
+
+std::optional<RecordedGame> recorded_game() {
+    // TO CONNECT AT MERGE: run the automated player with its replay output into a
+    // temporary file (or read a golden replay kept beside the tests) and return it with
+    // the money that game ended with.
+    return std::nullopt;
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "score_store.h"
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+// Databases prepared for a test through the server's own store code, as a server would
+// have left them.
+
+// Stores `records` in `database` (made if new), in order.
+void seed_scores(const std::string& database, const std::vector<ScoreRecord>& records);
+
+// A verified score with its replay and level results.
+ScoreRecord verified_record(int32_t score, std::string name, std::string replay,
+                            std::vector<LevelResult> levels);
+
+// The verified mark of every score, in the order of submission.
+std::vector<bool> stored_verified(const std::string& database);
+
+// A database as the server made it before replays: the scores table alone, holding `rows`.
+void make_database_without_replays(const std::string& database,
+                                   const std::vector<std::pair<int32_t, std::string>>& rows);
+
+// TO CONNECT AT MERGE: a whole game recorded as a replay file by the automated player
+// (or a scripted game), with the money it ended with; nullopt while this build cannot
+// record one. The tests that need a real replay skip with a message until then.
+struct RecordedGame {
+    std::string replay;
+    int32_t money;
+};
+std::optional<RecordedGame> recorded_game();

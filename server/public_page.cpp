@@ -9,7 +9,7 @@ constexpr const char* style =
     "h1{color:#6b3e1c;margin-bottom:.2em}h2{color:#6b3e1c;margin-top:1.6em}"
     "table{border-collapse:collapse;width:100%;background:#fffaf2}"
     "th,td{padding:.35em .6em;border-bottom:1px solid #e0d4c0;text-align:left}"
-    "th{background:#8a5a2b;color:#fff}td.money,td.level{text-align:right;"
+    "th{background:#8a5a2b;color:#fff}th.number{text-align:right}td.money,td.level{text-align:right;"
     "font-variant-numeric:tabular-nums}tr:nth-child(even) td{background:#f8f0e3}"
     "p.made{color:#7a6a58;font-size:.9em;margin-top:2em}p.empty{font-size:1.1em}";
 
@@ -98,10 +98,10 @@ std::string public_page_html(const PageData& page, std::time_t made_at) {
         html += "<p class=\"empty\" id=\"empty\">No verified scores yet.</p>\n";
     } else {
         int levels = levels_shown(page);
-        html += "<table id=\"scores\">\n<thead><tr><th>Rank</th><th>Name</th><th>Money</th>"
-                "<th>Date</th>";
+        html += "<table id=\"scores\">\n<thead><tr><th>Rank</th><th>Name</th>"
+                "<th class=\"number\">Money</th><th>Date</th>";
         for (int level = 1; level <= levels; ++level)
-            html += "<th>Level " + std::to_string(level) + "</th>";
+            html += "<th class=\"number\">Level " + std::to_string(level) + "</th>";
         html += "<th>Replay</th></tr></thead>\n<tbody>\n";
         std::vector<int> ranks = shared_ranks(page.scores);
         for (size_t i = 0; i < page.scores.size(); ++i) {
@@ -127,7 +127,7 @@ std::string public_page_html(const PageData& page, std::time_t made_at) {
     if (page.level_bests.empty()) {
         html += "<p class=\"empty\" id=\"no-level-bests\">No level has been played yet.</p>\n";
     } else {
-        html += "<table id=\"level-bests\">\n<thead><tr><th>Level</th><th>Earned</th>"
+        html += "<table id=\"level-bests\">\n<thead><tr><th>Level</th><th class=\"number\">Earned</th>"
                 "<th>By</th></tr></thead>\n<tbody>\n";
         for (const LevelBest& best : page.level_bests)
             html += "<tr><td>" + std::to_string(best.level) + "</td><td class=\"money\">" +

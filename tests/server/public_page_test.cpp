@@ -52,7 +52,7 @@ TEST(PublicPage, ShowsScoresLevelsBestsAndWhenItWasMade) {
     EXPECT_THAT(html, HasSubstr("<td class=\"rank\">1</td><td class=\"name\">Ann</td>"
                                 "<td class=\"money\">900</td><td class=\"date\">2023-11-14</td>"));
     EXPECT_THAT(html, HasSubstr("<td class=\"rank\">1</td><td class=\"name\">&lt;b&gt;Bo"));
-    EXPECT_THAT(html, HasSubstr("<th>Level 2</th>"));
+    EXPECT_THAT(html, HasSubstr("<th class=\"number\">Level 2</th>"));
     EXPECT_THAT(html, HasSubstr("title=\"pieces: 400 + 200\">900</td>"));
     // The second game has no second level: its cell is empty rather than missing.
     EXPECT_THAT(html, HasSubstr(">900</td><td class=\"level\"></td><td><a href=\"replays/3\""));

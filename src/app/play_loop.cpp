@@ -11,6 +11,7 @@
 #include "screens/screen_loop.h"
 #include "screens/shop_screen.h"
 #include "turning/particles.h"
+#include "turning/play_frame.h"
 #include "turning/play_state.h"
 #include "turning/play_update.h"
 #include "turning/progress.h"
@@ -22,13 +23,13 @@
 
 void play_level() {
     static FrameClock clock;
-    reset_level();
+    begin_level();
     // The frame that ends the level (by a key or by the update) is still drawn and shown.
     while (!progress.level_over) {
         SDL_Event event;
         while (poll_screen_event(event))
             handle_play_event(event);
-        play_update(frame_seconds(clock));
+        play_live_frame(frame_seconds(clock));
         draw_scene();
         begin_2d();
         draw_hud();
@@ -39,13 +40,13 @@ void play_level() {
 }
 
 void open_shop_from_play() {
-    std::fill(std::begin(controls.held_keys), std::end(controls.held_keys), false);
-    stop_all_sounds();
-    clear_particles();
+    // From the shop button the visit begins here; through the door the simulation has
+    // begun it already and ends it itself.
+    const bool from_button = !session.shop_open;
+    if (from_button)
+        take_action(PlayAction{ActionKind::shop_open, 0, 0, 0});
     shop_screen();
-    if (play.motor_on)
-        play_sound(motor_sound, -1);
-    setup_tool();
+    if (from_button)
+        take_action(PlayAction{ActionKind::shop_close, 0, 0, 0});
     play_music(progress.current_level->music);
-    play.hud_slide = Spring{74, 0, 0};
 }

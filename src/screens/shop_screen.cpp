@@ -18,6 +18,7 @@
 #include "screens/overlay.h"
 #include "screens/screen_loop.h"
 #include "turning/particles.h"
+#include "turning/play_frame.h"
 #include "turning/play_update.h"
 #include "turning/progress.h"
 #include "turning/random.h"
@@ -117,7 +118,7 @@ void click_buy_buttons(int x) {
         if (fx <= centre - buy_width / 2 || fx >= centre + buy_width / 2 ||
             !can_afford(tool, progress.money))
             continue;
-        if (buy_tool(row)) {
+        if (take_action(PlayAction{ActionKind::shop_buy, static_cast<int8_t>(j), 0, 0})) {
             play_sound(lazy_sound(tool.slot == lightsaber_slot ? awwyeah_sound : buy_sound), 0);
             count_offers();
         }

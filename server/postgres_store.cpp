@@ -159,7 +159,7 @@ class PostgresStore final : public ScoreStore {
         std::vector<int32_t> levels, money;
         std::vector<int64_t> earned;
         std::string pieces = "{";
-        for (const LevelResult& line : record.levels) {
+        for (const LevelRecord& line : record.levels) {
             levels.push_back(line.level);
             money.push_back(line.money_after);
             earned.push_back(level_earnings(line));

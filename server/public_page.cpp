@@ -24,13 +24,13 @@ std::string utc_text(std::time_t when, const char* format) {
 int levels_shown(const PageData& page) {
     int most = 0;
     for (const RankedScore& score : page.scores)
-        for (const LevelResult& level : score.levels)
+        for (const LevelRecord& level : score.levels)
             most = std::max(most, level.level);
     return std::min(most, 99);
 }
 
 std::string level_cell(const RankedScore& score, int level) {
-    for (const LevelResult& line : score.levels)
+    for (const LevelRecord& line : score.levels)
         if (line.level == level) {
             std::string pieces;
             for (int32_t piece : line.piece_scores)

@@ -22,7 +22,7 @@ struct ReplayCheck {
     int32_t money = 0;   // the money the game ended with, as the server computed it
     bool cheat_used = false;
     bool shop_used = false;
-    std::vector<LevelResult> levels; // one per level played, in order
+    std::vector<LevelRecord> levels; // one per level played, in order
 };
 
 // Reads a replay file and re-runs its game through the simulation with this server's own
@@ -33,6 +33,5 @@ struct ReplayCheck {
 // worker process of its own (replay_worker.h).
 ReplayCheck check_replay(std::string_view file, size_t max_unpacked);
 
-// False while this build has no replay reader and re-run to check with: check_replay then
-// refuses every replay, saying so.
+// Whether this build re-runs replays (true once the replay library is linked).
 bool replay_checker_built();

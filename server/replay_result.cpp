@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-int64_t level_earnings(const LevelResult& level) {
+int64_t level_earnings(const LevelRecord& level) {
     int64_t sum = 0;
     for (int32_t score : level.piece_scores)
         sum += score;

@@ -70,7 +70,7 @@ std::string replay_check_text(const ReplayCheck& check) {
     text += "money " + std::to_string(check.money) + "\n";
     text += "cheat " + std::to_string(int(check.cheat_used)) + "\n";
     text += "shop " + std::to_string(int(check.shop_used)) + "\n";
-    for (const LevelResult& level : check.levels)
+    for (const LevelRecord& level : check.levels)
         text += "level " + std::to_string(level.level) + " " + std::to_string(level.money_after) +
                 " " + piece_scores_text(level.piece_scores) + "\n";
     return text + "end\n";
@@ -104,7 +104,7 @@ std::optional<ReplayCheck> replay_check_from_text(const std::string& text) {
                 return std::nullopt;
             (key == "cheat" ? check.cheat_used : check.shop_used) = flag != 0;
         } else if (key == "level") {
-            LevelResult level;
+            LevelRecord level;
             std::string pieces;
             if (!(in >> level.level >> level.money_after))
                 return std::nullopt;

@@ -8,8 +8,9 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
-#include <ctime>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <httplib.h>
 
 namespace {
@@ -139,6 +140,61 @@ ScoreService::Proof ScoreService::prove(int32_t score, const std::string& name,
     return proof;
 }
 
+void ScoreService::submit(const std::string& body, bool too_large, const std::string& address,
+                          httplib::Response& res) {
+    // Every submission counts against its address, whatever becomes of it.
+    if (!limiter_.allow(address, RateLimiter::Clock::now()))
+        return reply_text(res, 429, "too many submissions; try again in a minute");
+    if (too_large)
+        return reply_text(res, 413, "submission too large");
+
+    std::string reason;
+    std::optional<SplitSubmission> split = split_replay_field(body, reason);
+    if (!split)
+        return reply_text(res, 400, reason);
+    // Only a replay makes a submission larger than the plain form may be.
+    if (split->replay_text ? body.size() > settings_.max_replay_body
+                           : body.size() > settings_.max_body)
+        return reply_text(res, 413, "submission too large");
+    std::optional<SubmissionForm> form = parse_submission_form(split->plain_form, reason);
+    if (!form)
+        return reply_text(res, 400, reason);
+    if (std::string fault = score_fault(form->score); !fault.empty())
+        return reply_text(res, 400, fault);
+    if (std::string fault = name_fault(form->name); !fault.empty())
+        return reply_text(res, 400, fault);
+    auto score = static_cast<int32_t>(form->score);
+    if (!same_text(form->sign, submission_sign(settings_.key, score, form->name)))
+        return reply_text(res, 403, "wrong signature");
+
+    ScoreRecord record;
+    if (split->replay_text) {
+        Proof proof = prove(score, form->name, *split->replay_text);
+        if (proof.status != 0) {
+            if (proof.status == 503)
+                res.set_header("Retry-After", "2");
+            return reply_text(res, proof.status, proof.reason);
+        }
+        record = std::move(proof.record);
+    } else if (settings_.require_replay) {
+        return reply_text(res, 422, "a replay is required with every score");
+    } else {
+        record.score = score;
+        record.name = form->name;
+    }
+
+    try {
+        store_.add_record(record);
+    } catch (const StoreError& error) {
+        std::fprintf(stderr, "WARNING: a score was not stored: %s\n", error.what());
+        return reply_text(res, 503, "the score cannot be stored now; try again later");
+    }
+    cache_.after_store();
+    if (record.verified)
+        page_.invalidate();
+    reply_text(res, 200, "stored");
+}
+
 void ScoreService::install(httplib::Server& server) {
     size_t threads = size_t(settings_.threads);
     server.new_task_queue = [threads] { return new TimedWorkers(threads); };
@@ -171,60 +227,31 @@ void ScoreService::install(httplib::Server& server) {
         }
     });
 
-    server.Post(
-        submit_path, [this, client_address](const httplib::Request& req, httplib::Response& res) {
-            // Every submission counts against its address, whatever becomes of it.
-            if (!limiter_.allow(client_address(req), RateLimiter::Clock::now()))
-                return reply_text(res, 429, "too many submissions; try again in a minute");
-            if (req.body.size() > std::max(settings_.max_body, settings_.max_replay_body))
-                return reply_text(res, 413, "submission too large");
-
-            std::string reason;
-            std::optional<SplitSubmission> split = split_replay_field(req.body, reason);
-            if (!split)
-                return reply_text(res, 400, reason);
-            // Only a replay makes a submission larger than the plain form may be.
-            if (split->replay_text ? req.body.size() > settings_.max_replay_body
-                                   : req.body.size() > settings_.max_body)
-                return reply_text(res, 413, "submission too large");
-            std::optional<SubmissionForm> form = parse_submission_form(split->plain_form, reason);
-            if (!form)
-                return reply_text(res, 400, reason);
-            if (std::string fault = score_fault(form->score); !fault.empty())
-                return reply_text(res, 400, fault);
-            if (std::string fault = name_fault(form->name); !fault.empty())
-                return reply_text(res, 400, fault);
-            auto score = static_cast<int32_t>(form->score);
-            if (!same_text(form->sign, submission_sign(settings_.key, score, form->name)))
-                return reply_text(res, 403, "wrong signature");
-
-            ScoreRecord record;
-            if (split->replay_text) {
-                Proof proof = prove(score, form->name, *split->replay_text);
-                if (proof.status != 0) {
-                    if (proof.status == 503)
-                        res.set_header("Retry-After", "2");
-                    return reply_text(res, proof.status, proof.reason);
-                }
-                record = std::move(proof.record);
-            } else if (settings_.require_replay) {
-                return reply_text(res, 422, "a replay is required with every score");
-            } else {
-                record.score = score;
-                record.name = form->name;
+    // The body is read here rather than by httplib, whose own reading refuses a form over
+    // 8 KiB: a replay makes it larger, and the limits above decide.
+    server.Post(submit_path, [this, client_address](const httplib::Request& req,
+                                                    httplib::Response& res,
+                                                    const httplib::ContentReader& read_body) {
+        const size_t most = std::max(settings_.max_body, settings_.max_replay_body);
+        std::string body;
+        bool too_large = false;
+        bool whole = read_body([&](const char* data, size_t size) {
+            if (body.size() + size > most) {
+                too_large = true;
+                return false;
             }
-
-            try {
-                store_.add_record(record);
-            } catch (const StoreError& error) {
-                std::fprintf(stderr, "WARNING: a score was not stored: %s\n", error.what());
-                return reply_text(res, 503, "the score cannot be stored now; try again later");
-            }
-            cache_.after_store();
-            if (record.verified)
-                page_.invalidate();
-            reply_text(res, 200, "stored");
+            body.append(data, size);
+            return true;
         });
+        // httplib skips a body whose announced length is over the limit
+        // without handing over a byte of it.
+        if (!whole &&
+            std::strtoull(req.get_header_value("Content-Length").c_str(), nullptr, 10) > most)
+            too_large = true;
+        if (!whole && !too_large)
+            return reply_text(res, 400, "the submission could not be read");
+        submit(body, too_large, client_address(req), res);
+    });
 
     // The public page, made from the store only when a verified score has come since it
     // was last made (or when it is too old, with a store other servers write to).
@@ -252,8 +279,7 @@ void ScoreService::install(httplib::Server& server) {
                            return reply_text(res, 404, "no such replay");
                        res.status = 200;
                        res.set_header("Content-Disposition", "attachment; filename=\"karvelon-" +
-                                                                 std::to_string(id) +
-                                                                 ".replay\"");
+                                                                 std::to_string(id) + ".replay\"");
                        res.set_content(std::move(*file), "application/octet-stream");
                    } catch (const StoreError& error) {
                        std::fprintf(stderr, "WARNING: cannot serve a replay: %s\n", error.what());

@@ -11,6 +11,7 @@
 
 namespace httplib {
 class Server;
+struct Response;
 }
 
 // The two paths the game speaks.
@@ -52,6 +53,9 @@ class ScoreService {
         ScoreRecord record;
     };
     Proof prove(int32_t score, const std::string& name, const std::string& field);
+    // A submission's body, from `address`; `too_large` when it was cut off at the limit.
+    void submit(const std::string& body, bool too_large, const std::string& address,
+                httplib::Response& res);
 
     ScoreStore& store_;
     HighscoreCache& cache_;

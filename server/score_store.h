@@ -23,7 +23,7 @@ struct ScoreRecord {
     std::string name;
     bool verified = false;
     std::string replay; // the replay file as sent, when verified
-    std::vector<LevelResult> levels;
+    std::vector<LevelRecord> levels;
 };
 
 // One entry of the public page: a verified score with its results per level.
@@ -32,7 +32,7 @@ struct RankedScore {
     int32_t score = 0;
     std::string name; // bytes as typed (Latin-1)
     int64_t submitted_at = 0; // seconds since 1970, UTC
-    std::vector<LevelResult> levels;
+    std::vector<LevelRecord> levels;
 };
 
 // The best amount one game earned in a level, and who earned it first.

@@ -269,7 +269,7 @@ class SqliteStore final : public ScoreStore {
         sqlite3_reset(replay);
         sqlite3_stmt* level = insert_level_.get();
         for (size_t i = 0; i < record.levels.size() && result == SQLITE_DONE; ++i) {
-            const LevelResult& line = record.levels[i];
+            const LevelRecord& line = record.levels[i];
             std::string pieces = piece_scores_text(line.piece_scores);
             sqlite3_reset(level);
             sqlite3_bind_int64(level, 1, id);

@@ -15,7 +15,8 @@ set(allowed_scene "turning;graphics;platform;audio;mixer;resources;base")
 set(allowed_online "base")
 set(allowed_screens "scene;online;turning;graphics;platform;audio;mixer;resources;base")
 set(allowed_app "screens;scene;online;turning;graphics;platform;audio;mixer;resources;base")
-set(allowed_server "online;base")
+set(allowed_replay "turning;mixer;base")
+set(allowed_server "replay;turning;mixer;online;base")
 
 # The outside libraries each folder may include.
 set(outside_base "")
@@ -29,6 +30,7 @@ set(outside_scene "gl")
 set(outside_online "")
 set(outside_screens "gl;sdl")
 set(outside_app "sdl")
+set(outside_replay "png")
 set(outside_server "httplib;sqlite;libpq")
 
 # The audio folder's mixer core (no SDL, no Vorbis) counts as a layer of its own.
@@ -64,7 +66,7 @@ function(library_of header out)
   set(${out} ${lib} PARENT_SCOPE)
 endfunction()
 
-set(folders base resources graphics audio platform turning scene online screens app)
+set(folders base resources graphics audio platform turning replay scene online screens app)
 set(faults 0)
 file(GLOB_RECURSE sources RELATIVE ${ROOT}
      ${ROOT}/src/*.h ${ROOT}/src/*.cpp ${ROOT}/server/*.h ${ROOT}/server/*.cpp)

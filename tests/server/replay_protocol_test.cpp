@@ -1,4 +1,5 @@
 #include "online/highscore_protocol.h"
+#include "replay/replay_format.h"
 #include "replay_check.h"
 #include "replay_form.h"
 #include "seeded_store.h"
@@ -180,10 +181,7 @@ TEST_F(ReplayProtocolTest, HelpNamesEveryReplayLimitAndBadValuesStopTheStart) {
     }
 }
 
-// ---------------------------------------------------------------------------------------
-// With a real replay. These need the replay checker and a recorded game; until the build
-// has both they skip, saying so.
-// ---------------------------------------------------------------------------------------
+// With a real replay: the automated player's whole game.
 namespace {
 std::optional<RecordedGame> real_game_or_skip_reason(std::string& why) {
     if (!replay_checker_built()) {
@@ -206,6 +204,16 @@ TEST_F(ReplayProtocolTest, RealReplayIsAcceptedAndEveryForgeryRefused) {
     const int32_t money = game->money;
     std::string one_byte_changed = replay;
     one_byte_changed[replay.size() / 2] ^= 0x20;
+    // The same game rewritten by the replay writer: as if from a build with other tables,
+    // and with its first level's frames swapped for 80 MiB of zeros that pack small.
+    auto bytes_of = [](const std::vector<uint8_t>& v) { return std::string(v.begin(), v.end()); };
+    ReplayFile parsed = read_replay(reinterpret_cast<const uint8_t*>(replay.data()), replay.size());
+    ReplayFile other_version = parsed;
+    other_version.tables_hash ^= 1;
+    ReplayFile bomb = parsed;
+    bomb.levels[0].data.assign(size_t(80) << 20, 0);
+    const std::string bomb_file = bytes_of(write_replay(bomb));
+    ASSERT_LT(bomb_file.size(), size_t(1) << 20);
     struct Case {
         const char* what;
         std::vector<std::string> args;
@@ -225,9 +233,13 @@ TEST_F(ReplayProtocolTest, RealReplayIsAcceptedAndEveryForgeryRefused) {
          replay_submission_form("Eve", money, test_key, replay), 413, "unpack"},
         {"over the CPU time cap", {"--replay-cpu", "0.01"},
          replay_submission_form("Eve", money, test_key, replay), 422, "CPU time"},
-        // TO CONNECT AT MERGE: a replay with F2 pressed (422 "the cheat was used"), one of
-        // another game version (422 "replay from another version") and a compression bomb
-        // (413), each made with the replay writer.
+        {"another version", {},
+         replay_submission_form("Eve", money, test_key, bytes_of(write_replay(other_version))),
+         422, "replay from another version"},
+        {"compression bomb", {}, replay_submission_form("Eve", money, test_key, bomb_file), 413,
+         "unpack"},
+        // Still to add: a replay recorded with F2 pressed (422 "the cheat was used"); it needs
+        // a recorder that plays the cheat, which the automated player does not.
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

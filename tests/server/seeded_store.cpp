@@ -1,8 +1,12 @@
 #include "seeded_store.h"
 
+#include "support/child_process.h"
+#include "support/temp_dir.h"
+
 #include <libpq-fe.h>
 #include <memory>
 #include <sqlite3.h>
+#include <sstream>
 #include <stdexcept>
 
 namespace {
@@ -49,7 +53,7 @@ void seed_scores(const std::string& database, const std::vector<ScoreRecord>& re
 }
 
 ScoreRecord verified_record(int32_t score, std::string name, std::string replay,
-                            std::vector<LevelResult> levels) {
+                            std::vector<LevelRecord> levels) {
     ScoreRecord record;
     record.score = score;
     record.name = std::move(name);
@@ -106,8 +110,29 @@ void make_database_without_replays(const std::string& database,
 }
 
 std::optional<RecordedGame> recorded_game() {
-    // TO CONNECT AT MERGE: run the automated player with its replay output into a
-    // temporary file (or read a golden replay kept beside the tests) and return it with
-    // the money that game ended with.
-    return std::nullopt;
+    // The automated player's whole game, recorded once per test program. It plays on after
+    // a failed level; the replay ends where a real game would, with the money of the last
+    // level it holds.
+    static const std::optional<RecordedGame> game = []() -> std::optional<RecordedGame> {
+        TempDir dir;
+        std::string path = dir.file("game.replay");
+        ChildResult played = run_child(KARVELON_AUTOPLAY, {"1", "--replay", path}, {},
+                                       dir.path(), 120);
+        if (played.exit_status != 0)
+            throw std::runtime_error("the automated player failed: " + played.err);
+        std::istringstream lines(played.out);
+        std::string line;
+        std::optional<int32_t> money;
+        while (std::getline(lines, line)) {
+            if (line.rfind("replay written to ", 0) == 0)
+                break;
+            size_t at = line.rfind("money ");
+            if (line.rfind("level ", 0) == 0 && at != std::string::npos)
+                money = int32_t(std::stol(line.substr(at + 6)));
+        }
+        if (!money)
+            throw std::runtime_error("the automated player said no money: " + played.out);
+        return RecordedGame{read_file(path), *money};
+    }();
+    return game;
 }

@@ -15,7 +15,7 @@ void seed_scores(const std::string& database, const std::vector<ScoreRecord>& re
 
 // A verified score with its replay and level results.
 ScoreRecord verified_record(int32_t score, std::string name, std::string replay,
-                            std::vector<LevelResult> levels);
+                            std::vector<LevelRecord> levels);
 
 // The verified mark of every score, in the order of submission.
 std::vector<bool> stored_verified(const std::string& database);
@@ -24,9 +24,8 @@ std::vector<bool> stored_verified(const std::string& database);
 void make_database_without_replays(const std::string& database,
                                    const std::vector<std::pair<int32_t, std::string>>& rows);
 
-// TO CONNECT AT MERGE: a whole game recorded as a replay file by the automated player
-// (or a scripted game), with the money it ended with; nullopt while this build cannot
-// record one. The tests that need a real replay skip with a message until then.
+// A whole game recorded as a replay file by the automated player, with the money it ended
+// with (nullopt in a build that cannot record one: the tests that need it then skip).
 struct RecordedGame {
     std::string replay;
     int32_t money;

@@ -111,7 +111,8 @@ BENCHMARK(BM_VerifiedSubmissions)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2);
 
-// The list at 50 clients while as many submitters as cores keep every check slot busy.
+// The list at 50 clients while as many submitters as cores keep every check slot busy, and
+// the same list with no checks running as the yardstick.
 static void BM_ListWhileVerifying(benchmark::State& state) {
     std::optional<RecordedGame> game = recorded_game();
     if (!game) {
@@ -119,12 +120,16 @@ static void BM_ListWhileVerifying(benchmark::State& state) {
         return;
     }
     const int clients = int(state.range(0));
+    const bool checking = state.range(1) != 0;
     std::unique_ptr<Load> load = start_server();
     int port = load->server->port();
+    // The list holds something once the first checks are done; without checks running
+    // during the measurement, the same list is the yardstick.
     Submitters submitters(port, int(cores()), *game);
-    // The list holds something once the first checks are done.
     while (submitters.stored < 5 && submitters.failed == 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (!checking)
+        submitters.join();
 
     std::vector<double> latencies;
     size_t failures = 0, requests = 0;
@@ -155,7 +160,8 @@ static void BM_ListWhileVerifying(benchmark::State& state) {
         requests += size_t(clients) * list_requests_per_client;
     }
     int stored = submitters.stored;
-    submitters.join();
+    if (checking)
+        submitters.join();
     load->server->stop();
     if (failures > 0) {
         state.SkipWithError((std::to_string(failures) + " list requests failed").c_str());
@@ -166,11 +172,12 @@ static void BM_ListWhileVerifying(benchmark::State& state) {
     state.counters["p50_ms"] = percentile(latencies, 0.50);
     state.counters["p99_ms"] = percentile(latencies, 0.99);
     state.counters["verified_meanwhile"] = stored;
-    state.SetLabel("list, checks running on every core");
+    state.SetLabel(checking ? "list, checks running on every core" : "list alone (yardstick)");
 }
 BENCHMARK(BM_ListWhileVerifying)
-    ->ArgName("clients")
-    ->Arg(50)
+    ->ArgNames({"clients", "checking"})
+    ->Args({50, 0})
+    ->Args({50, 1})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);

@@ -1,7 +1,5 @@
 #include "app/play_input.h"
 
-#include "app/play_loop.h"
-
 #include "base/matrix.h"
 #include "platform/window.h"
 #include "turning/hooks.h"
@@ -154,7 +152,11 @@ void left_press(int x, int y) {
     if (on_motor_button(x, y) && motor_switchable()) {
         act(ActionKind::motor);
     } else if (on_shop_button(x, y)) {
-        open_shop_from_play();
+        // The visit is part of the frame's record; the shop screen runs in the middle.
+        act(ActionKind::shop_open);
+        if (turning_hooks.open_shop_from_play)
+            turning_hooks.open_shop_from_play();
+        act(ActionKind::shop_close);
     } else {
         // The simulation decides whether the press reaches the wood.
         take_action(PlayAction{ActionKind::cut_press, 0, static_cast<float>(x),

@@ -40,13 +40,8 @@ void play_level() {
 }
 
 void open_shop_from_play() {
-    // From the shop button the visit begins here; through the door the simulation has
-    // begun it already and ends it itself.
-    const bool from_button = !session.shop_open;
-    if (from_button)
-        take_action(PlayAction{ActionKind::shop_open, 0, 0, 0});
+    // The simulation has begun the visit (the shop button's action, or the walker at the
+    // door) and ends it when the screen returns.
     shop_screen();
-    if (from_button)
-        take_action(PlayAction{ActionKind::shop_close, 0, 0, 0});
     play_music(progress.current_level->music);
 }

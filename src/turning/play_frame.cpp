@@ -119,10 +119,7 @@ LatheView current_lathe_view(int32_t width, int32_t height) {
 
 void begin_game(uint64_t seed) {
     reset_turning_state();
-    session = GameSession{};
     session.seed = seed;
-    frame_report.door_visit = false;
-    frame_report.paid.clear();
     clear_frame_input(live_frame);
     start_new_game();
 }
@@ -133,6 +130,7 @@ void begin_level() {
     seed_particle_random(session.seed ^ (0x9e3779b97f4a7c15ULL * uint64_t(progress.level_index + 1)));
     session.pieces_digest = 0;
     session.shop_open = false;
+    clear_frame_input(live_frame);
     reset_level();
     controls.lathe_view = current_lathe_view(controls.view_width, controls.view_height);
 }

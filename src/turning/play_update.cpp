@@ -27,6 +27,9 @@ void reset_turning_state() {
     play = PlayState{};
     controls = PlayControls{};
     score_cache = ScoreCache{};
+    session = GameSession{};
+    frame_report.door_visit = false;
+    frame_report.paid.clear();
     clear_particles();
 }
 

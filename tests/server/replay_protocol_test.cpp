@@ -238,8 +238,9 @@ TEST_F(ReplayProtocolTest, RealReplayIsAcceptedAndEveryForgeryRefused) {
          422, "replay from another version"},
         {"compression bomb", {}, replay_submission_form("Eve", money, test_key, bomb_file), 413,
          "unpack"},
-        // Still to add: a replay recorded with F2 pressed (422 "the cheat was used"); it needs
-        // a recorder that plays the cheat, which the automated player does not.
+        {"the cheat used", {},
+         replay_submission_form("Eve", money + 5000, test_key, replay_with_cheat(replay)), 422,
+         "the cheat was used"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

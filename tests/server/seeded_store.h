@@ -31,3 +31,7 @@ struct RecordedGame {
     int32_t money;
 };
 std::optional<RecordedGame> recorded_game();
+
+// The same game played again from its replay with F2 (5000 more money) pressed in the
+// first frame, and recorded: a replay that is whole and true to itself, with the cheat.
+std::string replay_with_cheat(const std::string& file);

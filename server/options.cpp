@@ -1,6 +1,9 @@
 #include "options.h"
 
+#include <algorithm>
 #include <charconv>
+#include <iterator>
+#include <string_view>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -69,10 +72,17 @@ ServerOptions parse_options(const std::vector<std::string>& args) {
             throw std::invalid_argument(
                 "the key is never given on the command line: use --key-file FILE or "
                 "KARVELON_SUBMIT_KEY");
-        if (i + 1 >= args.size())
+        // Every other option takes a value: an unknown one is named as unknown, with or
+        // without a word after it.
+        static constexpr std::string_view valued[] = {
+            "--address",   "--port",    "--database", "--key-file", "--rate-limit",
+            "--max-body", "--threads", "--list-max-age"};
+        if (std::find(std::begin(valued), std::end(valued), option) == std::end(valued))
             throw std::invalid_argument(option.rfind("--", 0) == 0
-                                            ? option + " needs a value"
+                                            ? "unknown option \"" + option + "\" (see --help)"
                                             : "unknown argument \"" + option + "\" (see --help)");
+        if (i + 1 >= args.size())
+            throw std::invalid_argument(option + " needs a value");
         const std::string& value = args[++i];
         if (option == "--address")
             options.address = value;
@@ -90,28 +100,36 @@ ServerOptions parse_options(const std::vector<std::string>& args) {
             options.threads = int(number_argument(option, value, 1, 1024));
         else if (option == "--list-max-age")
             options.list_max_age = seconds_argument(option, value);
-        else
-            throw std::invalid_argument("unknown option \"" + option + "\" (see --help)");
     }
     if (options.address.empty())
         throw std::invalid_argument("--address needs a value");
     if (options.database.empty())
         options.database = environment("KARVELON_DATABASE");
-    if (options.database.empty() && !options.help)
+    // Only the default data folder is made; a path given by hand must lead to a folder
+    // that exists, so that a mistyped one does not start an empty list.
+    if (options.database.empty() && !options.help) {
         options.database = default_database_path();
+        options.create_database_folder = true;
+    }
     return options;
 }
 
 std::string usage_text() {
     return "Usage: karvelon-scores [options]\n"
            "\n"
-           "The Karvelon high-score server. It answers GET /Karvelon/highscores.txt with the\n"
+           "The Karvelon high-score server. It answers GET /" +
+           std::string(highscore_list_path) +
+           " with the\n"
            "five best scores and stores signed submissions sent by POST to\n"
-           "/Karvelon/submit.php. One line per request goes to standard output.\n"
+           "/" +
+           std::string(highscore_submit_path) +
+           ". One line per request goes to standard output.\n"
            "\n"
            "Options:\n"
            "  --address ADDR       address to listen on (default 127.0.0.1)\n"
-           "  --port N             port to listen on, 0 for any free one (default 8765)\n"
+           "  --port N             port to listen on, 0 for any free one (default " +
+           std::to_string(highscore_default_port) +
+           ")\n"
            "  --database DB        a SQLite file, or a postgresql:// URL for a database that\n"
            "                       several servers share (default: $KARVELON_DATABASE, else\n"
            "                       $XDG_DATA_HOME/karvelon/highscores.sqlite, with\n"

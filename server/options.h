@@ -1,5 +1,7 @@
 #pragma once
 
+#include "online/highscore_protocol.h"
+
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -7,9 +9,10 @@
 // How the high-score server runs, from its command line and environment.
 struct ServerOptions {
     std::string address = "127.0.0.1";
-    int port = 8765; // 0: any free port, printed at start-up
+    int port = highscore_default_port; // 0: any free port, printed at start-up
     // A SQLite file, or a "postgresql://" (or "postgres://") connection URL.
     std::string database;
+    bool create_database_folder = false; // true for the default database only
     std::string key_file;       // empty: the key comes from KARVELON_SUBMIT_KEY
     int rate_limit = 10;        // submissions one address may make per minute; 0: no limit
     size_t max_body = 4096;     // bytes of a submission's body
@@ -18,9 +21,6 @@ struct ServerOptions {
     bool forwarded_for = false; // take the client's address from X-Forwarded-For
     bool help = false;
 };
-
-// The server's default port; the game's built-in server is 127.0.0.1 on it.
-constexpr int default_port = 8765;
 
 // Where the SQLite database lives unless told otherwise: highscores.sqlite in the user's
 // data folder ($XDG_DATA_HOME/karvelon, else $HOME/.local/share/karvelon).

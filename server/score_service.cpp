@@ -1,5 +1,6 @@
 #include "score_service.h"
 
+#include "online/highscore_protocol.h"
 #include "request_log.h"
 #include "submission_check.h"
 
@@ -110,7 +111,7 @@ void ScoreService::install(httplib::Server& server) {
         return req.remote_addr;
     };
 
-    server.Get(list_path, [this](const httplib::Request&, httplib::Response& res) {
+    server.Get("/" + std::string(highscore_list_path), [this](const httplib::Request&, httplib::Response& res) {
         try {
             std::shared_ptr<const std::string> list = cache_.reply();
             res.status = 200;
@@ -123,7 +124,7 @@ void ScoreService::install(httplib::Server& server) {
     });
 
     server.Post(
-        submit_path, [this, client_address](const httplib::Request& req, httplib::Response& res) {
+        "/" + std::string(highscore_submit_path), [this, client_address](const httplib::Request& req, httplib::Response& res) {
             if (req.body.size() > settings_.max_body)
                 return reply_text(res, 413, "submission too large");
             if (!limiter_.allow(client_address(req), RateLimiter::Clock::now()))

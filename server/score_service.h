@@ -11,10 +11,6 @@ namespace httplib {
 class Server;
 }
 
-// The two paths the game speaks.
-constexpr const char* list_path = "/Karvelon/highscores.txt";
-constexpr const char* submit_path = "/Karvelon/submit.php";
-
 struct ServiceSettings {
     std::string key;            // the signing key
     int rate_limit = 10;        // submissions per address and minute; 0: no limit

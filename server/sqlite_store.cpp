@@ -1,6 +1,7 @@
 #include "sqlite_store.h"
 
-#include <condition_variable>
+#include "commit_queue.h"
+
 #include <ctime>
 #include <filesystem>
 #include <mutex>
@@ -28,12 +29,8 @@ constexpr const char* schema =
 
 class SqliteStore final : public ScoreStore {
   public:
-    explicit SqliteStore(const std::string& path) : path_(path) {
-        std::error_code ignored;
-        std::filesystem::path folder = std::filesystem::path(path).parent_path();
-        if (!folder.empty())
-            std::filesystem::create_directories(folder, ignored);
-
+    SqliteStore(const std::string& path, bool create_folder) : path_(path) {
+        prepare_folder(create_folder);
         db_ = open(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
         // Write-ahead logging lets a commit cost one sync; FULL syncs the log on every
         // commit, so a stored score survives a power cut as well as a crash.
@@ -50,33 +47,8 @@ class SqliteStore final : public ScoreStore {
                         "SELECT score, name FROM scores ORDER BY score DESC, id LIMIT ?1");
     }
 
-    // Scores that arrive while a commit is under way wait for it and then go to disk
-    // together in the next transaction: one sync for many players, and each of them is
-    // answered only once its own transaction has committed.
     void add_score(int32_t score, const std::string& name) override {
-        Pending mine{score, &name, false, {}};
-        std::unique_lock lock(queue_mutex_);
-        queue_.push_back(&mine);
-        while (!mine.done) {
-            if (writing_) {
-                written_.wait(lock);
-                continue;
-            }
-            writing_ = true;
-            std::vector<Pending*> batch;
-            batch.swap(queue_);
-            lock.unlock();
-            std::string error = write_batch(batch);
-            lock.lock();
-            for (Pending* pending : batch) {
-                pending->error = error;
-                pending->done = true;
-            }
-            writing_ = false;
-            written_.notify_all();
-        }
-        if (!mine.error.empty())
-            throw StoreError(mine.error);
+        queue_.commit(score, name);
     }
 
     std::vector<HighscoreEntry> best_scores(int count) override {
@@ -102,15 +74,8 @@ class SqliteStore final : public ScoreStore {
     std::string description() const override { return "SQLite database " + path_; }
 
   private:
-    struct Pending {
-        int32_t score;
-        const std::string* name;
-        bool done = false;
-        std::string error; // why the batch failed; empty once committed
-    };
-
     // One transaction for the whole batch; the reason it failed, or "" once committed.
-    std::string write_batch(const std::vector<Pending*>& batch) {
+    std::string write_batch(const std::vector<PendingScore>& batch) {
         std::lock_guard lock(mutex_);
         sqlite3* db = db_.get();
         std::string error;
@@ -118,10 +83,10 @@ class SqliteStore final : public ScoreStore {
             return "cannot store a score in " + path_ + ": " + sqlite3_errmsg(db);
         sqlite3_stmt* insert = insert_.get();
         sqlite3_int64 now = sqlite3_int64(std::time(nullptr));
-        for (const Pending* pending : batch) {
+        for (const PendingScore& pending : batch) {
             sqlite3_reset(insert);
-            sqlite3_bind_int(insert, 1, pending->score);
-            sqlite3_bind_blob(insert, 2, pending->name->data(), int(pending->name->size()),
+            sqlite3_bind_int(insert, 1, pending.score);
+            sqlite3_bind_blob(insert, 2, pending.name->data(), int(pending.name->size()),
                               SQLITE_TRANSIENT);
             sqlite3_bind_int64(insert, 3, now);
             int result = sqlite3_step(insert);
@@ -137,6 +102,25 @@ class SqliteStore final : public ScoreStore {
         if (!error.empty() && !sqlite3_get_autocommit(db))
             sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
         return error;
+    }
+
+    // The default database's folder is made when missing; the folder of a path given by
+    // hand must exist, so that a mistyped path stops the server instead of starting an
+    // empty list.
+    void prepare_folder(bool create) {
+        std::filesystem::path folder = std::filesystem::path(path_).parent_path();
+        if (folder.empty())
+            return;
+        std::error_code error;
+        if (create) {
+            std::filesystem::create_directories(folder, error);
+            if (error)
+                throw StoreError("cannot make the folder " + folder.string() + " for " + path_ +
+                                 ": " + error.message());
+        } else if (!std::filesystem::is_directory(folder, error)) {
+            throw StoreError("the folder " + folder.string() + " of the database " + path_ +
+                             " does not exist");
+        }
     }
 
     [[noreturn]] void fail(sqlite3* db, const std::string& what) const {
@@ -181,13 +165,12 @@ class SqliteStore final : public ScoreStore {
     Statement best_;
     std::mutex reader_mutex_; // reader_ and best_
 
-    std::mutex queue_mutex_; // guards what follows
-    std::condition_variable written_;
-    std::vector<Pending*> queue_;
-    bool writing_ = false;
+    CommitQueue queue_{[this](const std::vector<PendingScore>& batch) {
+        return write_batch(batch);
+    }};
 };
 } // namespace
 
-std::unique_ptr<ScoreStore> open_sqlite_store(const std::string& path) {
-    return std::make_unique<SqliteStore>(path);
+std::unique_ptr<ScoreStore> open_sqlite_store(const std::string& path, bool create_folder) {
+    return std::make_unique<SqliteStore>(path, create_folder);
 }

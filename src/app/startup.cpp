@@ -13,7 +13,7 @@
 #include "resources/pack.h"
 #include "resources/settings.h"
 #include "scene/shared_models.h"
-#include "screens/highscore_screen.h"
+#include "online/highscore_server.h"
 
 #include <SDL.h>
 #include <cstdio>

@@ -53,8 +53,3 @@ void seed_random() {
             "KARVELON_SEED must be a whole number from 0 to 4294967295, not \"%s\"", value));
     std::srand(static_cast<unsigned>(seed));
 }
-
-std::string highscore_server_override() {
-    const char* value = environment_value("KARVELON_HIGHSCORE_SERVER");
-    return value ? value : "";
-}

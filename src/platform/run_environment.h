@@ -8,7 +8,8 @@
 //   KARVELON_FIXED_DT  every FrameClock returns this many seconds per frame
 //   KARVELON_SEED      the seed of the random generator instead of the clock
 //   KARVELON_SCRIPT    a timed input script (platform/input_script.h)
-//   KARVELON_HIGHSCORE_SERVER  host[:port] of the high-score server instead of the built-in one
+// (KARVELON_HIGHSCORE_SERVER, the high-score server instead of the built-in one, belongs
+// to the high-score client: online/highscore_server.h.)
 // A value that is set but unusable raises an error naming the variable.
 
 // The data folder, without a trailing slash.
@@ -22,8 +23,3 @@ float fixed_frame_step();
 
 // Seeds rand() with KARVELON_SEED, or with the current time in seconds.
 void seed_random();
-
-// The high-score server named by KARVELON_HIGHSCORE_SERVER, as written ("host" or
-// "host:port"); empty when the variable is not set. Whoever speaks to the server checks
-// its form.
-std::string highscore_server_override();

@@ -5,8 +5,8 @@
 #include "graphics/label.h"
 #include "graphics/texture.h"
 #include "online/highscore_config.h"
+#include "online/highscore_server.h"
 #include "online/http_client.h"
-#include "platform/run_environment.h"
 #include "platform/window.h"
 #include "screens/name_entry.h"
 #include "screens/screen_loop.h"
@@ -68,7 +68,7 @@ void end_name_entry() {
 void submit_score() {
     const std::string form = submission_form(state().player_name, progress.money, submit_key());
     try {
-        http_request(highscore_server(), "Karvelon/submit.php", form);
+        http_request(highscore_server(), highscore_submit_path, form);
     } catch (const std::runtime_error& e) {
         render_label(screen_text, ui_font, e.what());
         return;
@@ -122,21 +122,6 @@ void handle_event(const SDL_Event& event) {
 
 } // namespace
 
-HostPort highscore_server() {
-    const std::string override_value = highscore_server_override();
-    const std::string_view text =
-        override_value.empty() ? std::string_view(highscore_host()) : override_value;
-    std::optional<HostPort> server = parse_host_port(text);
-    if (!server) {
-        if (!override_value.empty())
-            throw std::runtime_error("KARVELON_HIGHSCORE_SERVER must be host[:port], not \"" +
-                                     override_value + "\"");
-        throw std::runtime_error("The built-in high-score server \"" + std::string(text) +
-                                 "\" is no host[:port]");
-    }
-    return *server;
-}
-
 void fetch_highscores() {
     HighscoreScreenState& screen = state();
     for (int k = 0; k < highscore_list_size; ++k) {
@@ -145,7 +130,7 @@ void fetch_highscores() {
     }
     HighscoreList list;
     try {
-        list = parse_highscores(http_request(highscore_server(), "Karvelon/highscores.txt", ""));
+        list = parse_highscores(http_request(highscore_server(), highscore_list_path, ""));
     } catch (const std::runtime_error& e) {
         render_label(screen_text, ui_font, e.what());
         return;

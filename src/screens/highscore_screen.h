@@ -14,7 +14,3 @@ void fetch_highscores();
 
 // Draws one frame of the screen.
 void draw_highscore_screen();
-
-// The server to talk to: KARVELON_HIGHSCORE_SERVER when set, else the one the build names.
-// Raises an error naming the variable when its value is no host[:port].
-HostPort highscore_server();

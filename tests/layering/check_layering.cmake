@@ -13,8 +13,9 @@ set(allowed_platform "resources;base")
 set(allowed_turning "mixer;base")
 set(allowed_scene "turning;graphics;platform;audio;mixer;resources;base")
 set(allowed_online "base")
-set(allowed_screens "scene;online;turning;graphics;platform;audio;mixer;resources;base")
-set(allowed_app "screens;scene;online;turning;graphics;platform;audio;mixer;resources;base")
+set(allowed_online_client "online;base")
+set(allowed_screens "scene;online_client;online;turning;graphics;platform;audio;mixer;resources;base")
+set(allowed_app "screens;scene;online_client;online;turning;graphics;platform;audio;mixer;resources;base")
 set(allowed_server "online;base")
 
 # The outside libraries each folder may include.
@@ -27,17 +28,25 @@ set(outside_platform "sdl;gl;png")
 set(outside_turning "")
 set(outside_scene "gl")
 set(outside_online "")
+set(outside_online_client "sockets")
 set(outside_screens "gl;sdl")
 set(outside_app "sdl")
-set(outside_server "httplib;sqlite;libpq")
+set(outside_server "httplib;sqlite;libpq;sockets")
 
 # The audio folder's mixer core (no SDL, no Vorbis) counts as a layer of its own.
 set(mixer_core_files mixer.h mixer.cpp game_sounds.h game_sounds.cpp)
+
+# The online folder's socket client is a layer above its pure protocol code, which is all
+# the server may use.
+set(online_client_files http_client.h http_client.cpp highscore_server.h highscore_server.cpp
+    highscore_config.h)
 
 # The layer a source file or an included "folder/file" belongs to.
 function(layer_of folder file out)
   if(folder STREQUAL "audio" AND file IN_LIST mixer_core_files)
     set(${out} mixer PARENT_SCOPE)
+  elseif(folder STREQUAL "online" AND file IN_LIST online_client_files)
+    set(${out} online_client PARENT_SCOPE)
   else()
     set(${out} ${folder} PARENT_SCOPE)
   endif()
@@ -60,6 +69,8 @@ function(library_of header out)
     set(lib sqlite)
   elseif(header MATCHES "^libpq|^postgresql/|^pqxx")
     set(lib libpq)
+  elseif(header MATCHES "^sys/socket\\.h$|^netdb\\.h$|^netinet/|^arpa/inet\\.h$")
+    set(lib sockets)
   endif()
   set(${out} ${lib} PARENT_SCOPE)
 endfunction()

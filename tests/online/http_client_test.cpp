@@ -2,7 +2,12 @@
 #include "online/http_client.h"
 #include "scripted_server.h"
 
+#include <arpa/inet.h>
 #include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <netinet/in.h>
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
@@ -280,6 +285,69 @@ TEST(HttpClient, ConnectionFailuresNameTheHost) {
         EXPECT_GE(Clock::now() - start, short_deadline - 10ms);
         EXPECT_LT(Clock::now() - start, 3s);
     }
+}
+
+TEST(HttpClient, TheConnectionGetsFiveSecondsOfTheDeadline) {
+    // A server whose queue is full never answers. With the whole default deadline of ten
+    // seconds, the connection still gives up after five.
+    FullListener full;
+    Clock::time_point start = Clock::now();
+    EXPECT_EQ(request(loopback(full.port()), "x", "", http_default_deadline).error,
+              "Can not to connect to 127.0.0.1");
+    auto took = Clock::now() - start;
+    EXPECT_GE(took, http_connect_timeout - 10ms);
+    EXPECT_LT(took, http_default_deadline - 1s);
+}
+
+namespace {
+// A name server that does not answer until the test lets it.
+struct HangingLookup {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool asked = false;
+    bool released = false;
+    bool gave_up = false; // released by its own time limit, not by the test
+};
+} // namespace
+
+TEST(HttpClient, ANameLookupThatHangsEndsAtTheDeadline) {
+    auto lookup = std::make_shared<HangingLookup>();
+    NameLookup hang = [lookup](const std::string&) -> std::optional<uint32_t> {
+        std::unique_lock lock(lookup->mutex);
+        lookup->asked = true;
+        lookup->changed.notify_all();
+        if (!lookup->changed.wait_for(lock, 30s, [&] { return lookup->released; }))
+            lookup->gave_up = true;
+        return std::nullopt;
+    };
+    Clock::time_point start = Clock::now();
+    std::string error;
+    try {
+        http_request({"scores.example", 80}, "x", "", short_deadline, hang);
+    } catch (const std::runtime_error& e) {
+        error = e.what();
+    }
+    auto took = Clock::now() - start;
+    EXPECT_EQ(error, "Can not to resolve host scores.example");
+    EXPECT_GE(took, short_deadline - 10ms);
+    {
+        // The request returned while the lookup was still waiting for its name server.
+        std::unique_lock lock(lookup->mutex);
+        EXPECT_TRUE(lookup->asked);
+        EXPECT_FALSE(lookup->gave_up);
+        lookup->released = true;
+        lookup->changed.notify_all();
+    }
+
+    // A lookup that answers in time leads on to the connection as before.
+    ScriptedServer server{ServerScript(ok + "Content-Length: 2\r\n\r\nok")};
+    NameLookup loopback_name = [](const std::string&) -> std::optional<uint32_t> {
+        return htonl(INADDR_LOOPBACK);
+    };
+    EXPECT_EQ(http_request({"scores.example", server.port()}, "x", "", healthy_deadline,
+                           loopback_name),
+              "ok");
+    server.join();
 }
 
 TEST(HttpClient, HostsNoNameServerCouldKnowAreRefusedBeforeAnyLookup) {

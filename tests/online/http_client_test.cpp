@@ -331,9 +331,10 @@ TEST(HttpClient, ANameLookupThatHangsEndsAtTheDeadline) {
     EXPECT_EQ(error, "Can not to resolve host scores.example");
     EXPECT_GE(took, short_deadline - 10ms);
     {
-        // The request returned while the lookup was still waiting for its name server.
+        // The request returned while the lookup was still waiting for its name server
+        // (on a busy machine its thread may only now be starting).
         std::unique_lock lock(lookup->mutex);
-        EXPECT_TRUE(lookup->asked);
+        EXPECT_TRUE(lookup->changed.wait_for(lock, 20s, [&] { return lookup->asked; }));
         EXPECT_FALSE(lookup->gave_up);
         lookup->released = true;
         lookup->changed.notify_all();

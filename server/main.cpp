@@ -8,8 +8,8 @@
 
 #include <cerrno>
 #include <csignal>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <httplib.h>
 #include <pthread.h>
 #include <sys/socket.h>
@@ -45,15 +45,16 @@ int run(const ServerOptions& options) {
         port = -1;
     if (port <= 0) {
         const int cause = errno;
-        throw std::runtime_error(
-            "cannot listen on " + options.address + " port " + std::to_string(options.port) +
-            (cause == EADDRINUSE ? ": the port is in use"
-                                 : cause != 0 ? std::string(": ") + std::strerror(cause) : ""));
+        throw std::runtime_error("cannot listen on " + options.address + " port " +
+                                 std::to_string(options.port) +
+                                 (cause == EADDRINUSE ? ": the port is in use"
+                                  : cause != 0        ? std::string(": ") + std::strerror(cause)
+                                                      : ""));
     }
     server.widen_backlog();
 
-    std::unique_ptr<ScoreStore> store = open_score_store(options.database, options.threads,
-                                                         options.create_database_folder);
+    std::unique_ptr<ScoreStore> store =
+        open_score_store(options.database, options.threads, options.create_database_folder);
 
     std::optional<HighscoreCache::Clock::duration> max_age;
     if (options.list_max_age > 0)

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <charconv>
-#include <iterator>
-#include <string_view>
 #include <cstdlib>
+#include <iterator>
 #include <stdexcept>
+#include <string_view>
 
 namespace {
 // A whole decimal number within [lo, hi], or an error naming the option.
@@ -74,9 +74,9 @@ ServerOptions parse_options(const std::vector<std::string>& args) {
                 "KARVELON_SUBMIT_KEY");
         // Every other option takes a value: an unknown one is named as unknown, with or
         // without a word after it.
-        static constexpr std::string_view valued[] = {
-            "--address",   "--port",    "--database", "--key-file", "--rate-limit",
-            "--max-body", "--threads", "--list-max-age"};
+        static constexpr std::string_view valued[] = {"--address",  "--port",        "--database",
+                                                      "--key-file", "--rate-limit",  "--max-body",
+                                                      "--threads",  "--list-max-age"};
         if (std::find(std::begin(valued), std::end(valued), option) == std::end(valued))
             throw std::invalid_argument(option.rfind("--", 0) == 0
                                             ? "unknown option \"" + option + "\" (see --help)"

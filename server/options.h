@@ -13,10 +13,10 @@ struct ServerOptions {
     // A SQLite file, or a "postgresql://" (or "postgres://") connection URL.
     std::string database;
     bool create_database_folder = false; // true for the default database only
-    std::string key_file;       // empty: the key comes from KARVELON_SUBMIT_KEY
-    int rate_limit = 10;        // submissions one address may make per minute; 0: no limit
-    size_t max_body = 4096;     // bytes of a submission's body
-    int threads = 8;            // requests served at once
+    std::string key_file;                // empty: the key comes from KARVELON_SUBMIT_KEY
+    int rate_limit = 10;                 // submissions one address may make per minute; 0: no limit
+    size_t max_body = 4096;              // bytes of a submission's body
+    int threads = 8;                     // requests served at once
     double list_max_age = -1;   // seconds a cached list may be served; < 0: the store's default
     bool forwarded_for = false; // take the client's address from X-Forwarded-For
     bool help = false;

@@ -111,46 +111,48 @@ void ScoreService::install(httplib::Server& server) {
         return req.remote_addr;
     };
 
-    server.Get("/" + std::string(highscore_list_path), [this](const httplib::Request&, httplib::Response& res) {
-        try {
-            std::shared_ptr<const std::string> list = cache_.reply();
-            res.status = 200;
-            // Names are the bytes the players typed: Latin-1.
-            res.set_content(*list, "text/plain; charset=iso-8859-1");
-        } catch (const StoreError& error) {
-            std::fprintf(stderr, "WARNING: cannot serve the list: %s\n", error.what());
-            reply_text(res, 503, "the list cannot be read now; try again later");
-        }
-    });
+    server.Get("/" + std::string(highscore_list_path),
+               [this](const httplib::Request&, httplib::Response& res) {
+                   try {
+                       std::shared_ptr<const std::string> list = cache_.reply();
+                       res.status = 200;
+                       // Names are the bytes the players typed: Latin-1.
+                       res.set_content(*list, "text/plain; charset=iso-8859-1");
+                   } catch (const StoreError& error) {
+                       std::fprintf(stderr, "WARNING: cannot serve the list: %s\n", error.what());
+                       reply_text(res, 503, "the list cannot be read now; try again later");
+                   }
+               });
 
-    server.Post(
-        "/" + std::string(highscore_submit_path), [this, client_address](const httplib::Request& req, httplib::Response& res) {
-            if (req.body.size() > settings_.max_body)
-                return reply_text(res, 413, "submission too large");
-            if (!limiter_.allow(client_address(req), RateLimiter::Clock::now()))
-                return reply_text(res, 429, "too many submissions; try again in a minute");
+    server.Post("/" + std::string(highscore_submit_path),
+                [this, client_address](const httplib::Request& req, httplib::Response& res) {
+                    if (req.body.size() > settings_.max_body)
+                        return reply_text(res, 413, "submission too large");
+                    if (!limiter_.allow(client_address(req), RateLimiter::Clock::now()))
+                        return reply_text(res, 429, "too many submissions; try again in a minute");
 
-            std::string reason;
-            std::optional<SubmissionForm> form = parse_submission_form(req.body, reason);
-            if (!form)
-                return reply_text(res, 400, reason);
-            if (std::string fault = score_fault(form->score); !fault.empty())
-                return reply_text(res, 400, fault);
-            if (std::string fault = name_fault(form->name); !fault.empty())
-                return reply_text(res, 400, fault);
-            auto score = static_cast<int32_t>(form->score);
-            if (!same_text(form->sign, submission_sign(settings_.key, score, form->name)))
-                return reply_text(res, 403, "wrong signature");
+                    std::string reason;
+                    std::optional<SubmissionForm> form = parse_submission_form(req.body, reason);
+                    if (!form)
+                        return reply_text(res, 400, reason);
+                    if (std::string fault = score_fault(form->score); !fault.empty())
+                        return reply_text(res, 400, fault);
+                    if (std::string fault = name_fault(form->name); !fault.empty())
+                        return reply_text(res, 400, fault);
+                    auto score = static_cast<int32_t>(form->score);
+                    if (!same_text(form->sign, submission_sign(settings_.key, score, form->name)))
+                        return reply_text(res, 403, "wrong signature");
 
-            try {
-                store_.add_score(score, form->name);
-            } catch (const StoreError& error) {
-                std::fprintf(stderr, "WARNING: a score was not stored: %s\n", error.what());
-                return reply_text(res, 503, "the score cannot be stored now; try again later");
-            }
-            cache_.after_store();
-            reply_text(res, 200, "stored");
-        });
+                    try {
+                        store_.add_score(score, form->name);
+                    } catch (const StoreError& error) {
+                        std::fprintf(stderr, "WARNING: a score was not stored: %s\n", error.what());
+                        return reply_text(res, 503,
+                                          "the score cannot be stored now; try again later");
+                    }
+                    cache_.after_store();
+                    reply_text(res, 200, "stored");
+                });
 
     // A refusal that httplib itself gave (unknown path, body too large, unreadable
     // request) gets a short reason too.

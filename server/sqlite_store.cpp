@@ -47,9 +47,7 @@ class SqliteStore final : public ScoreStore {
                         "SELECT score, name FROM scores ORDER BY score DESC, id LIMIT ?1");
     }
 
-    void add_score(int32_t score, const std::string& name) override {
-        queue_.commit(score, name);
-    }
+    void add_score(int32_t score, const std::string& name) override { queue_.commit(score, name); }
 
     std::vector<HighscoreEntry> best_scores(int count) override {
         std::lock_guard lock(reader_mutex_);
@@ -81,6 +79,14 @@ class SqliteStore final : public ScoreStore {
         std::string error;
         if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
             return "cannot store a score in " + path_ + ": " + sqlite3_errmsg(db);
+        // Whatever way this ends, no transaction stays open to block every later batch.
+        struct RollBackUnlessDone {
+            sqlite3* db;
+            ~RollBackUnlessDone() {
+                if (!sqlite3_get_autocommit(db))
+                    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            }
+        } roll_back{db};
         sqlite3_stmt* insert = insert_.get();
         sqlite3_int64 now = sqlite3_int64(std::time(nullptr));
         for (const PendingScore& pending : batch) {
@@ -99,8 +105,6 @@ class SqliteStore final : public ScoreStore {
         // With synchronous FULL, a successful COMMIT has synced the log to disk.
         if (error.empty() && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
             error = "cannot commit scores to " + path_ + ": " + sqlite3_errmsg(db);
-        if (!error.empty() && !sqlite3_get_autocommit(db))
-            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
         return error;
     }
 
@@ -165,9 +169,8 @@ class SqliteStore final : public ScoreStore {
     Statement best_;
     std::mutex reader_mutex_; // reader_ and best_
 
-    CommitQueue queue_{[this](const std::vector<PendingScore>& batch) {
-        return write_batch(batch);
-    }};
+    CommitQueue queue_{
+        [this](const std::vector<PendingScore>& batch) { return write_batch(batch); }};
 };
 } // namespace
 

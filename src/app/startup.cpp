@@ -8,12 +8,12 @@
 #include "base/version.h"
 #include "graphics/init_gl.h"
 #include "graphics/label.h"
+#include "online/highscore_server.h"
 #include "platform/run_environment.h"
 #include "platform/window.h"
 #include "resources/pack.h"
 #include "resources/settings.h"
 #include "scene/shared_models.h"
-#include "online/highscore_server.h"
 
 #include <SDL.h>
 #include <cstdio>

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
-#include <condition_variable>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -95,7 +95,8 @@ sockaddr_in resolve(const HostPort& host, const NameLookup& lookup, Clock::time_
             std::optional<uint32_t> address;
             try {
                 address = lookup(name);
-            } catch (const std::exception&) {
+            } catch (...) {
+                // A lookup that fails in any way finds no address.
             }
             std::lock_guard lock(result->mutex);
             result->address = address;

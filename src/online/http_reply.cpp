@@ -93,7 +93,8 @@ long read_header_block(std::string_view block) {
             int code = 0;
             words.next_int(code);
             if (code != 200)
-                http_fail("HTTP error (" + std::to_string(code) + "): " + std::string(words.rest()));
+                http_fail("HTTP error (" + std::to_string(code) +
+                          "): " + std::string(words.rest()));
             continue;
         }
         std::string_view name = words.next();

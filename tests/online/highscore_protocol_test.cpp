@@ -255,10 +255,11 @@ TEST(HighscoreServerChoice, TheSettingWinsAndAWrongOneIsNamed) {
         {"", "scores.example:8765", "scores.example", 8765, ""},
         {"127.0.0.1:4000", "scores.example:8765", "127.0.0.1", 4000, ""},
         {"localhost", "scores.example:8765", "localhost", 80, ""},
-        {"scores.example:http", "127.0.0.1",
-         nullptr, 0, "KARVELON_HIGHSCORE_SERVER must be host[:port], not \"scores.example:http\""},
+        {"scores.example:http", "127.0.0.1", nullptr, 0,
+         "KARVELON_HIGHSCORE_SERVER must be host[:port], not \"scores.example:http\""},
         // A wrong built-in server is named as such, even beside a good setting's absence.
-        {"", "bad host", nullptr, 0, "The built-in high-score server \"bad host\" is no host[:port]"},
+        {"", "bad host", nullptr, 0,
+         "The built-in high-score server \"bad host\" is no host[:port]"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.setting);

@@ -5,13 +5,13 @@
 #include <arpa/inet.h>
 #include <chrono>
 #include <condition_variable>
-#include <memory>
-#include <mutex>
-#include <netinet/in.h>
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <memory>
+#include <mutex>
+#include <netinet/in.h>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -345,9 +345,9 @@ TEST(HttpClient, ANameLookupThatHangsEndsAtTheDeadline) {
     NameLookup loopback_name = [](const std::string&) -> std::optional<uint32_t> {
         return htonl(INADDR_LOOPBACK);
     };
-    EXPECT_EQ(http_request({"scores.example", server.port()}, "x", "", healthy_deadline,
-                           loopback_name),
-              "ok");
+    EXPECT_EQ(
+        http_request({"scores.example", server.port()}, "x", "", healthy_deadline, loopback_name),
+        "ok");
     server.join();
 }
 

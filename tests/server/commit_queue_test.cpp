@@ -34,8 +34,7 @@ TEST(CommitQueue, AFailedBatchFailsItsScoresAndTheQueueGoesOn) {
     };
     const Case cases[] = {
         {"the writer says why", [] { return std::string("disk full"); }, "disk full"},
-        {"the writer throws",
-         []() -> std::string { throw std::runtime_error("out of memory"); },
+        {"the writer throws", []() -> std::string { throw std::runtime_error("out of memory"); },
          "cannot store a score: out of memory"},
     };
     for (const Case& c : cases) {

@@ -124,9 +124,8 @@ TEST(ServerStart, APortInUseStopsASecondServer) {
     TempDir dir;
     ServerProcess first(dir, {"--database", dir.file("first.sqlite")});
     const std::string port = std::to_string(first.port());
-    FailedStart second =
-        run_server(dir, {"--port", port, "--database", dir.file("second.sqlite")},
-                   {{"KARVELON_SUBMIT_KEY", test_key}});
+    FailedStart second = run_server(dir, {"--port", port, "--database", dir.file("second.sqlite")},
+                                    {{"KARVELON_SUBMIT_KEY", test_key}});
     EXPECT_EQ(second.status, 1);
     EXPECT_THAT(second.errors, HasSubstr("ERROR: cannot listen on 127.0.0.1 port " + port +
                                          ": the port is in use"));

@@ -10,6 +10,7 @@
 # when a check fails half way, the packages are purged again, the server stopped and the
 # test's files removed, so the machine is left as the test found it.
 set -euo pipefail
+export LC_ALL=C # one sort order for the lists compared
 top=$(cd "$(dirname "$0")/../.." && pwd)
 packages=$(realpath "${1:-$top/build-deb/packages}")
 here=$top/tests/package
@@ -45,6 +46,7 @@ cleanup() {
   exit "$status"
 }
 trap cleanup EXIT
+trap 'echo "FAIL: line $LINENO: $BASH_COMMAND" >&2' ERR
 trap 'exit 130' INT TERM
 
 deb() { # deb NAME: the package file of that name
@@ -57,8 +59,8 @@ deb() { # deb NAME: the package file of that name
 # ---- the package files ----------------------------------------------------------------
 step "contents of each package against its list"
 for p in "${packs[@]}"; do
-  dpkg-deb -c "$(deb "$p")" | awk '{ print $6 }' | sed 's|^\./|/|; s|/$||' | grep -v '^$' |
-    grep -v '^/$' | sort >"$tmp/$p.contents"
+  dpkg-deb -c "$(deb "$p")" | awk '$1 !~ /^d/ { print $6 }' | sed 's|^\./|/|' |
+    sort >"$tmp/$p.contents"
   # A line led by "? " is a file that only some builds ship.
   sed -n 's/^[?] //p' "$here/$p.contents" | sort >"$tmp/$p.optional"
   grep -v '^[?#]' "$here/$p.contents" | grep -v '^$' | sort >"$tmp/$p.expected"
@@ -100,7 +102,8 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 step "the machine before"
 for p in "${packs[@]}"; do
-  if dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q installed; then
+  if [ "$(dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null)" != "" ] &&
+     [ "$(dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null)" != not-installed ]; then
     echo "$p is installed here already; the test would remove it" >&2
     exit 1
   fi
@@ -118,12 +121,13 @@ watched=(/etc /usr/games /usr/sbin /usr/share/games /usr/share/applications /usr
          /usr/share/metainfo /usr/share/man /usr/share/doc /usr/lib/sysusers.d /lib/systemd
          /usr/lib/systemd /var/lib)
 snapshot() {
-  find "${watched[@]}" -xdev \( -path /var/lib/dpkg -o -path /var/lib/apt -o \
+  # (A file that goes while find looks, or a folder it cannot read, is no failure here.)
+  { find "${watched[@]}" -xdev \( -path /var/lib/dpkg -o -path /var/lib/apt -o \
     -path /var/lib/ucf -o -path /etc/ld.so.cache -o -path /var/lib/postgresql -o \
     -path /var/lib/systemd/deb-systemd-helper-masked -o -name icon-theme.cache -o \
     -path /etc/passwd- -o -path /etc/group- -o -path /etc/shadow- -o -path /etc/gshadow- \) \
     -prune -o \
-    -print 2>/dev/null | sort
+    -print 2>/dev/null || true; } | sort
 }
 snapshot >"$tmp/files.before"
 dpkg-query -W -f='${Package}\n' | sort >"$tmp/packages.before"
@@ -191,7 +195,9 @@ if [ -d /run/systemd/system ]; then
   systemctl restart karvelon-scores
 else
   echo "   systemd does not run here: the server started as $user on port $port"
-  runuser -u "$user" -- env KARVELON_SUBMIT_KEY="$(cat /etc/karvelon/submit.key)" \
+  # setpriv runs the server in this very process, so the signal below reaches it.
+  setpriv --reuid="$user" --regid="$user" --init-groups -- \
+    env KARVELON_SUBMIT_KEY="$(cat /etc/karvelon/submit.key)" \
     /usr/sbin/karvelon-scores --address 127.0.0.1 --port "$port" \
     --database /var/lib/karvelon/highscores.sqlite >"$tmp/server.out" 2>&1 &
   server_pid=$!

@@ -115,8 +115,9 @@ if getent passwd _karvelon >/dev/null || getent group _karvelon >/dev/null; then
   echo "the user or group _karvelon exists already; the test would remove it" >&2
   exit 1
 fi
-# What the purge must give back: every file of the places packages write to (caches,
-# logs and the package manager's own books apart), and the list of installed packages.
+# What the purge must give back: every file of the places packages write to (the caches
+# that the desktop's triggers rebuild, the backups of the user files, and the package
+# manager's own books apart), and the list of installed packages.
 watched=(/etc /usr/games /usr/sbin /usr/share/games /usr/share/applications /usr/share/icons
          /usr/share/metainfo /usr/share/man /usr/share/doc /usr/lib/sysusers.d /lib/systemd
          /usr/lib/systemd /var/lib)
@@ -125,6 +126,7 @@ snapshot() {
   { find "${watched[@]}" -xdev \( -path /var/lib/dpkg -o -path /var/lib/apt -o \
     -path /var/lib/ucf -o -path /etc/ld.so.cache -o -path /var/lib/postgresql -o \
     -path /var/lib/systemd/deb-systemd-helper-masked -o -name icon-theme.cache -o \
+    -path /usr/share/applications/mimeinfo.cache -o \
     -path /etc/passwd- -o -path /etc/group- -o -path /etc/shadow- -o -path /etc/gshadow- \) \
     -prune -o \
     -print 2>/dev/null || true; } | sort

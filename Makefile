@@ -1,5 +1,5 @@
 # Thin wrappers around the README's two commands.
-.PHONY: play test bench
+.PHONY: play test bench package
 play:
 	bash scripts/play.sh
 test:
@@ -7,3 +7,7 @@ test:
 bench:
 	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release && cmake --build build -j && \
 	for b in build/bench/bench_*; do $$b; done
+
+# The Debian packages, into build-deb/packages/.
+package:
+	bash scripts/package.sh

@@ -4,12 +4,14 @@
 #include "base/format.h"
 #include "base/version.h"
 #include "graphics/draw.h"
+#include "graphics/gl_scope.h"
 #include "platform/window.h"
 #include "screens/highscore_screen.h"
 #include "screens/settings_screen.h"
 #include "screens/widgets.h"
 
 #include <SDL.h>
+#include <algorithm>
 
 MainMenuState main_menu_state;
 
@@ -115,8 +117,14 @@ void draw_main_menu() {
     const int w = screen_width, h = screen_height;
     if (menu.credits_open)
         draw_sprite_at(menu.rivud, w / 2 - 72, h - 100);
-    if (menu.help_open)
-        draw_sprite_at(menu.help_picture, w / 2 - 225, h / 2 + 120);
+    if (menu.help_open) {
+        const RectF place = help_picture_area(menu.help_picture.width, menu.help_picture.height);
+        MatrixScope scope;
+        glTranslatef(place.x, place.y, 0);
+        const float scale = place.width / static_cast<float>(std::max(menu.help_picture.width, 1));
+        glScalef(scale, scale, 1);
+        draw_sprite(menu.help_picture);
+    }
     if (menu.help_open || menu.credits_open) {
         draw_label_at(menu.text, w / 2 - 200, h / 2 - 100);
         draw_back_button(menu.back_button);
@@ -135,6 +143,18 @@ bool main_menu_done() {
 } // namespace
 
 const Screen main_menu_loop{main_menu_event, nullptr, draw_main_menu, main_menu_done, nullptr};
+
+RectF help_picture_area(int width, int height) {
+    // Under the help text; on a screen too low for the whole picture it shrinks to the
+    // room left above the bottom edge.
+    const float top = static_cast<float>(screen_height / 2 + 120);
+    const float room = static_cast<float>(screen_height) - top;
+    const float scale =
+        height > 0 ? std::clamp(room / static_cast<float>(height), 0.0f, 1.0f) : 1.0f;
+    const float shown_width = scale * static_cast<float>(width);
+    return {static_cast<float>(screen_width / 2) - shown_width / 2, top, shown_width,
+            scale * static_cast<float>(height)};
+}
 
 Rect menu_button_area(int button) {
     return {screen_width - 286, screen_height - 240 + button_height * button, button_width,

@@ -43,6 +43,10 @@ extern const Screen main_menu_loop;
 // above the bottom edge and 286 pixels left of the right edge.
 Rect menu_button_area(int button);
 
+// Where the help view's picture of this size lies: centred under the help text, 120
+// pixels below the middle, made smaller on a screen too low to show it whole.
+RectF help_picture_area(int width, int height);
+
 // The texts of the help and credits views.
 extern const char* const help_text;
 const char* credits_text_format(); // one "%s" for the game's version

@@ -51,27 +51,42 @@ constexpr float highest_heat_limit() {
     return highest;
 }
 static_assert(highest_heat_limit() > 0, "every tool has a heat limit");
-// The tool models stand this far apart on the stand, in world units.
-constexpr float model_spacing = 10;
 
 // Column layout (shared by drawing and clicks): each offer owns a column a quarter of
-// the screen wide; the row is centred when the scroll is 0 and moves one column left for
-// each unit of scroll.
-float column_left(int32_t j) {
-    const int w = screen_width;
-    const int32_t n = shop.offer.count;
-    return static_cast<float>(w / 2) - 0.25f * shop.shop_scroll * static_cast<float>(w) -
-           static_cast<float>(w / 8) + static_cast<float>((w * (1 - n)) / 8) +
-           static_cast<float>(j * (w / 4));
+// the screen wide, but never narrower than a text card, so that the cards of a narrow
+// screen do not run into each other (the row then reaches past the edges and scrolls).
+// The row is centred when the scroll is 0 and moves one column left for each unit of
+// scroll.
+int column_pixels() {
+    return std::max(screen_width / 4, shop_card_width);
 }
 float column_width() {
-    return static_cast<float>(screen_width / 4);
+    return static_cast<float>(column_pixels());
+}
+float column_left(int32_t j) {
+    const int c = column_pixels();
+    const int32_t n = shop.offer.count;
+    return static_cast<float>(screen_width / 2) - shop.shop_scroll * static_cast<float>(c) -
+           static_cast<float>(c / 2) + static_cast<float>((c * (1 - n)) / 2) +
+           static_cast<float>(j * c);
+}
+// The tool models stand one column apart on the stand, in world units: 10 on a
+// 1024 x 768 screen, where a column is 256 pixels and the stand shows 25.6 pixels a unit.
+// The view's scale follows the screen's height, so on other screens the spacing follows
+// the columns.
+float model_spacing() {
+    constexpr float units_per_pixel_at_768 = 10.0f / 256;
+    return column_width() * units_per_pixel_at_768 * 768 /
+           static_cast<float>(std::max(screen_height, 1));
 }
 int card_top() {
     return screen_height / 4;
 }
+// Three quarters down the screen, but on a low screen never down to the back button.
 int buy_top() {
-    return (3 * screen_height) / 4;
+    constexpr int gap = 6;
+    return std::min((3 * screen_height) / 4,
+                    back_button_area().y - buy_height - gap);
 }
 
 void start_leaving() {
@@ -205,8 +220,8 @@ void draw_shop_view() {
         MatrixScope scope;
         glTranslatef(shop_centre.x, shop_centre.y, shop_centre.z);
         glTranslatef(0,
-                     model_spacing * (static_cast<float>(j) - 0.5f * static_cast<float>(n - 1) -
-                                      shop.shop_scroll),
+                     model_spacing() * (static_cast<float>(j) - 0.5f * static_cast<float>(n - 1) -
+                                        shop.shop_scroll),
                      shop.shop_hover[row].value - 1);
         glRotatef(-90, 0, 0, 1);
         float edge[max_blade_width] = {};
@@ -291,7 +306,7 @@ bool shop_finished() {
 const Screen shop_loop{shop_event, update_shop, draw_shop, shop_finished, &shop.shop_clock};
 
 RectF buy_button_area(int32_t j) {
-    const float centre = column_left(j) + static_cast<float>(screen_width / 8);
+    const float centre = column_left(j) + static_cast<float>(column_pixels() / 2);
     return {centre - buy_width / 2, static_cast<float>(buy_top()), buy_width, buy_height};
 }
 

@@ -41,6 +41,10 @@ void enter_shop();
 // What the shop does each frame.
 extern const Screen shop_loop;
 
+// The narrowest column of the row, in pixels: a text card's width, and a quarter of a
+// 1024-pixel screen.
+constexpr int shop_card_width = 256;
+
 // The buy button of the offer in column j: 128 x 64, centred in its column, three
 // quarters down the screen.
 RectF buy_button_area(int32_t j);

@@ -2,6 +2,7 @@
 
 #include "base/matrix.h"
 #include "platform/window.h"
+#include "scene/hud_layout.h"
 #include "turning/hooks.h"
 #include "turning/play_state.h"
 #include "turning/play_update.h"
@@ -28,7 +29,6 @@ constexpr float drag_turn = 0.002f;     // radians per pixel of a drag
 constexpr float pan_per_pixel = -5;     // look_x speed per pixel of a left drag
 constexpr float nearest_camera = 20, farthest_camera = 300, wheel_step = 10;
 constexpr float cutting_reach = 4; // world units from the axis within which a press cuts
-constexpr int button_width = 138, button_height = 74;
 constexpr int32_t cheat_money = 5000;
 
 // The motor may be switched only with the piece mounted, whole, and the tool idle.
@@ -186,12 +186,17 @@ void wheel(const SDL_MouseWheelEvent& event) {
 } // namespace
 
 bool on_motor_button(int x, int y) {
-    return x > 0 && x < button_width && y > screen_height - button_height && y < screen_height;
+    return motor_button_area().contains(x, y);
 }
 
 bool on_shop_button(int x, int y) {
-    return x > screen_width - button_width && x < screen_width &&
-           y > screen_height - button_height && y < screen_height;
+    return shop_button_area().contains(x, y);
+}
+
+void end_cut_after_resize() {
+    const LatheView& view = controls.lathe_view;
+    if (wood.cutting && (view.width != screen_width || view.height != screen_height))
+        stop_cutting();
 }
 
 void handle_play_event(const SDL_Event& event) {

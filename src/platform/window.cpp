@@ -5,6 +5,7 @@
 
 #include <GL/gl.h>
 #include <SDL.h>
+#include <algorithm>
 #include <cstdlib>
 #include <dlfcn.h>
 #include <link.h>
@@ -104,6 +105,10 @@ void resize_screen(int32_t width, int32_t height) {
     screen_width = width;
     screen_height = height;
     glViewport(0, 0, width, height);
+}
+
+float screen_aspect() {
+    return static_cast<float>(screen_width) / static_cast<float>(std::max(screen_height, 1));
 }
 
 void begin_2d() {

@@ -8,6 +8,9 @@ struct SDL_Window;
 // follow the real window size at creation and on every resize.
 extern int32_t screen_width;
 extern int32_t screen_height;
+// The drawing area's width over its height, for perspective views; a height below one
+// counts as one.
+float screen_aspect();
 // Full screen at the desktop's own resolution; "-window" clears it for a 1024 x 768 window.
 extern bool fullscreen;
 
@@ -47,7 +50,9 @@ void resize_screen(int32_t width, int32_t height);
 // leaves the modelview matrix current and set to the identity.
 void begin_2d();
 
-// Shows the frame just drawn, then pauses 5 ms.
+// Ends a frame: takes the input script's screenshots of it, shows it, waits until GL has
+// finished it, lets the input script's next frame begin (pushing its events), then
+// pauses 5 ms. Frames are counted here.
 void present_frame();
 
 // Ends the program: saves the settings and exits with status 0. Static objects release

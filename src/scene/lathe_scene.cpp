@@ -53,14 +53,7 @@ void eye_and_centre(vec3& eye, vec3& centre) {
 }
 
 void set_up_camera(const vec3& eye, const vec3& centre) {
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    const float aspect =
-        static_cast<float>(screen_width) / static_cast<float>(std::max(screen_height, 1));
-    perspective(field_of_view, aspect, near_plane, far_plane);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    look_at(eye, centre, up);
+    set_perspective_view(field_of_view, screen_aspect(), near_plane, far_plane, eye, centre, up);
 
     // The mouse is mapped onto the lathe through the view of the last drawn frame.
     LatheView& view = controls.lathe_view;

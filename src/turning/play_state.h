@@ -29,7 +29,9 @@ struct PlayState {
 extern PlayState play;
 
 // What the player's hands and the last drawn frame hand to the simulation. The input
-// handlers write it; the play update only reads it.
+// handlers write the pointer, keys, camera and quit question, and the scene the view of
+// the frame it drew; the play update reads them. A new level and a shop visit let go of
+// the held keys, and a new level drops the quit question.
 enum HeldKey { held_w, held_s, held_a, held_d };
 struct PlayControls {
     float mouse_pos[2] = {0, 0}; // window pixels, origin top left

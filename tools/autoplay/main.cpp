@@ -13,6 +13,7 @@
 #include "turning/play_update.h"
 #include "turning/progress.h"
 #include "turning/scoring.h"
+#include "turning/shop.h"
 #include "turning/tools.h"
 #include "turning/wood.h"
 
@@ -42,20 +43,6 @@ bool level_running() {
     return !progress.level_over;
 }
 
-// The tools a shop visit offers now: walking the table in order up to the first tool of a
-// later level, every tool whose slot is empty or holds an earlier row of the table.
-std::vector<const ToolSpec*> offered_tools() {
-    std::vector<const ToolSpec*> offered;
-    for (const ToolSpec* row = tool_table; row->description; ++row) {
-        if (row->first_level > progress.level_index)
-            break;
-        const ToolSpec* owned = progress.tool_slots[row->slot];
-        if (!owned || owned < row)
-            offered.push_back(row);
-    }
-    return offered;
-}
-
 // How much a tool is worth to a careful carver: material it takes per second of a cool
 // tool. The sanding hands remove nothing useful here.
 float tool_worth(const ToolSpec& tool) {
@@ -67,22 +54,21 @@ float tool_worth(const ToolSpec& tool) {
 // A visit to the shop: the best tool affordable, again and again.
 void go_shopping(std::vector<std::string>& bought) {
     for (;;) {
-        const ToolSpec* best = nullptr;
-        for (const ToolSpec* row : offered_tools()) {
-            const ToolSpec* owned = progress.tool_slots[row->slot];
-            if (row->price > progress.money || tool_worth(*row) <= 0)
+        const ShopOffer offer = offered_tools(progress.level_index, progress.tool_slots);
+        int32_t best = -1;
+        for (int32_t j = 0; j < offer.count; ++j) {
+            const ToolSpec& row = tool_table[offer.rows[j]];
+            const ToolSpec* owned = progress.tool_slots[row.slot];
+            if (!can_afford(row, progress.money) || tool_worth(row) <= 0)
                 continue;
-            if (owned && tool_worth(*row) <= tool_worth(*owned))
+            if (owned && tool_worth(row) <= tool_worth(*owned))
                 continue;
-            if (!best || tool_worth(*row) > tool_worth(*best))
-                best = row;
+            if (best < 0 || tool_worth(row) > tool_worth(tool_table[best]))
+                best = offer.rows[j];
         }
-        if (!best)
+        if (best < 0 || !buy_tool(best))
             return;
-        add_money(-best->price);
-        progress.tool_slots[best->slot] = best;
-        tools.tool_heat[best->slot] = 0;
-        bought.push_back(best->name);
+        bought.push_back(tool_table[best].name);
     }
 }
 

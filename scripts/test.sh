@@ -38,7 +38,10 @@ echo "== normal build =="
 run_suite build "" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer build =="
+# The GL driver's own allocations are the driver's (tests/lsan.supp says why); a leak of
+# ours still fails the run (tests/leaks/).
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  LSAN_OPTIONS=suppressions=$top/tests/lsan.supp \
   run_suite build-asan "" -DCMAKE_BUILD_TYPE=Debug -DKARVELON_SANITIZE=address,undefined
 
 echo "== fuzz harnesses over their seeds and saved cases (clang, libFuzzer, ASan + UBSan) =="

@@ -1,5 +1,6 @@
 #include "online/http_client.h"
 
+#include "base/unique_handle.h"
 #include "base/version.h"
 
 #include <algorithm>
@@ -24,33 +25,17 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+struct SocketTraits {
+    using Value = int;
+    static constexpr int empty = -1;
+    static void release(int fd) { ::close(fd); }
+};
+
 // Owns one socket descriptor and closes it on every way out.
-class Socket {
+class Socket : public UniqueHandle<SocketTraits> {
   public:
-    explicit Socket(int fd) : fd_(fd) {}
-    Socket(Socket&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
-    Socket& operator=(Socket&& other) noexcept {
-        if (this != &other) {
-            reset();
-            fd_ = other.fd_;
-            other.fd_ = -1;
-        }
-        return *this;
-    }
-    Socket(const Socket&) = delete;
-    Socket& operator=(const Socket&) = delete;
-    ~Socket() { reset(); }
-
-    int fd() const { return fd_; }
-    bool valid() const { return fd_ >= 0; }
-
-  private:
-    void reset() {
-        if (fd_ >= 0)
-            ::close(fd_);
-        fd_ = -1;
-    }
-    int fd_;
+    using UniqueHandle::UniqueHandle;
+    int fd() const { return get(); }
 };
 
 struct AddrInfoFree {

@@ -31,25 +31,12 @@ __attribute__((init_priority(101))) SdlShutdownAtExit sdl_shutdown_at_exit;
 } // namespace
 __attribute__((init_priority(101))) WindowState game_window;
 
-WindowState::WindowState(WindowState&& other) noexcept
-    : window(std::exchange(other.window, nullptr)), context(std::exchange(other.context, nullptr)) {
+void SdlWindowTraits::release(SDL_Window* window) {
+    SDL_DestroyWindow(window);
 }
 
-WindowState& WindowState::operator=(WindowState&& other) noexcept {
-    if (this != &other) {
-        WindowState old(std::move(*this));
-        window = std::exchange(other.window, nullptr);
-        context = std::exchange(other.context, nullptr);
-    }
-    return *this;
-}
-
-WindowState::~WindowState() {
-    // The context goes first: GL objects die with it, the window last.
-    if (context)
-        SDL_GL_DeleteContext(context);
-    if (window)
-        SDL_DestroyWindow(window);
+void GlContextTraits::release(void* context) {
+    SDL_GL_DeleteContext(context);
 }
 
 static void window_error() {
@@ -65,12 +52,12 @@ void create_window() {
         if (fullscreen)
             flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
         WindowState state;
-        state.window =
-            SDL_CreateWindow("Karvelon", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                             screen_width, screen_height, flags);
+        state.window.reset(SDL_CreateWindow("Karvelon", SDL_WINDOWPOS_UNDEFINED,
+                                            SDL_WINDOWPOS_UNDEFINED, screen_width,
+                                            screen_height, flags));
         if (!state.window)
             window_error();
-        state.context = SDL_GL_CreateContext(state.window);
+        state.context.reset(SDL_GL_CreateContext(state.window));
         if (!state.context)
             window_error();
         game_window = std::move(state);

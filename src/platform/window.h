@@ -1,6 +1,9 @@
 #pragma once
 
+#include "base/unique_handle.h"
+
 #include <cstdint>
+#include <utility>
 
 struct SDL_Window;
 
@@ -16,16 +19,31 @@ extern bool fullscreen;
 
 // The one window of the process and its GL context. Tests reset it by assigning a fresh
 // WindowState, which destroys the context before the window.
+struct SdlWindowTraits {
+    using Value = SDL_Window*;
+    static constexpr SDL_Window* empty = nullptr;
+    static void release(SDL_Window* window);
+};
+struct GlContextTraits {
+    using Value = void*; // SDL_GLContext
+    static constexpr void* empty = nullptr;
+    static void release(void* context);
+};
 struct WindowState {
-    SDL_Window* window = nullptr;
-    void* context = nullptr; // SDL_GLContext
+    // Members go in reverse order: the context first (GL objects die with it), the window
+    // last.
+    UniqueHandle<SdlWindowTraits> window;
+    UniqueHandle<GlContextTraits> context;
 
     WindowState() = default;
-    WindowState(const WindowState&) = delete;
-    WindowState& operator=(const WindowState&) = delete;
-    WindowState(WindowState&& other) noexcept;
-    WindowState& operator=(WindowState&& other) noexcept;
-    ~WindowState();
+    WindowState(WindowState&&) noexcept = default;
+    // The old context and window go in the same order as at destruction.
+    WindowState& operator=(WindowState&& other) noexcept {
+        WindowState old(std::move(*this));
+        window = std::move(other.window);
+        context = std::move(other.context);
+        return *this;
+    }
 };
 extern WindowState game_window;
 

@@ -34,13 +34,13 @@ std::string last_line(const std::string& text) {
 TEST(StartUp, AnnouncesItselfAndEveryWayOutOfTheMenuSavesTheSettings) {
     struct Way {
         const char* what;
-        const char* script;
+        std::string script;
     };
     const Way ways[] = {
-        {"Escape", "2 key Escape\n"},
-        {"q", "2 key Q\n"},
-        {"Quit button", "2 down left 866 748\n"},
-        {"close", "2 close\n"},
+        {"Escape", Script().key(2, "Escape")},
+        {"q", Script().key(2, "Q")},
+        {"Quit button", Script().click(2, Control::menu_quit)},
+        {"close", Script().close(2)},
     };
     std::vector<Picture> menus;
     for (const Way& way : ways) {
@@ -55,10 +55,10 @@ TEST(StartUp, AnnouncesItselfAndEveryWayOutOfTheMenuSavesTheSettings) {
         EXPECT_EQ(run.err.find("ERROR"), std::string::npos) << run.err;
         EXPECT_EQ(read_file(game.settings_file()), "music yes\n");
         EXPECT_FALSE(std::filesystem::exists(game.file("late.png"))) << "the game ran on";
-        menus.push_back(read_picture(game.file("menu.png")));
+        menus.push_back(read_png(game.file("menu.png")));
     }
     for (size_t i = 1; i < menus.size(); ++i)
-        EXPECT_EQ(differing_pixels(menus[0], menus[i], 0, 0, 1024, 768), 0) << ways[i].what;
+        EXPECT_EQ(differing_pixels(menus[0], menus[i], {0, 0, 1024, 768}), 0) << ways[i].what;
 }
 
 // What the game cannot start without ends it with one "ERROR: " line and status 1,

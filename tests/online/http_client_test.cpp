@@ -1,6 +1,7 @@
 #include "online/highscore_protocol.h"
 #include "online/http_client.h"
-#include "scripted_server.h"
+#include "support/captured_output.h"
+#include "support/fake_http_server.h"
 
 #include <arpa/inet.h>
 #include <chrono>
@@ -48,27 +49,6 @@ Outcome request(const HostPort& host, const std::string& path, const std::string
 HostPort loopback(uint16_t port) {
     return {"127.0.0.1", port};
 }
-
-// Sends the game's own standard output to /dev/null while it lives (for requests so large
-// that their log line would swamp the test's output).
-class QuietStdout {
-  public:
-    QuietStdout() {
-        std::fflush(stdout);
-        saved_ = ::dup(STDOUT_FILENO);
-        int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-        ::dup2(null, STDOUT_FILENO);
-        ::close(null);
-    }
-    ~QuietStdout() {
-        std::fflush(stdout);
-        ::dup2(saved_, STDOUT_FILENO);
-        ::close(saved_);
-    }
-
-  private:
-    int saved_;
-};
 
 std::string repeated(size_t size, char c) {
     return std::string(size, c);
@@ -207,7 +187,7 @@ TEST(HttpClient, RepliesGiveTheBodyOrTheExactError) {
         SCOPED_TRACE(c.what);
         const int descriptors = open_descriptor_count();
         Clock::time_point start = Clock::now();
-        std::optional<ScriptedServer> server(std::in_place, c.script);
+        std::optional<FakeHttpServer> server(std::in_place, c.script);
         Outcome outcome =
             request(loopback(server->port()), "Karvelon/highscores.txt", "", c.deadline);
         auto took = Clock::now() - start;
@@ -237,7 +217,7 @@ TEST(HttpClient, RepliesGiveTheBodyOrTheExactError) {
 TEST(HttpClient, SendsExactlyTheRequestOfGetAndPost) {
     const std::string reply = ok + "Content-Length: 2\r\n\r\nok";
     {
-        ScriptedServer server{ServerScript(reply)};
+        FakeHttpServer server{ServerScript(reply)};
         EXPECT_EQ(
             request(loopback(server.port()), "Karvelon/highscores.txt", "", healthy_deadline).body,
             "ok");
@@ -253,7 +233,7 @@ TEST(HttpClient, SendsExactlyTheRequestOfGetAndPost) {
     {
         // A form far longer than a formatted line could hold goes whole, its length in bytes.
         const std::string form = submission_form(std::string(1500, 'n') + " \xe4", 4321, "key");
-        ScriptedServer server{ServerScript(reply)};
+        FakeHttpServer server{ServerScript(reply)};
         EXPECT_EQ(
             request(loopback(server.port()), "Karvelon/submit.php", form, healthy_deadline).body,
             "ok");
@@ -362,9 +342,9 @@ TEST(HttpClient, ServerGoneWhileSendingIsAWriteErrorNotASignal) {
     std::signal(SIGPIPE, SIG_DFL);
     const int descriptors = open_descriptor_count();
     {
-        ScriptedServer server(ServerScript("", Then::reset));
+        FakeHttpServer server(ServerScript("", Then::reset));
         const std::string form(16 * 1024 * 1024, 'f');
-        QuietStdout quiet;
+        CapturedOutput quiet; // the log line of so large a request would swamp the output
         Outcome outcome =
             request(loopback(server.port()), "Karvelon/submit.php", form, healthy_deadline);
         EXPECT_EQ(outcome.error, "Can not to write HTTP request");

@@ -6,11 +6,18 @@
 #include "screens/main_menu.h"
 #include "screens/mission_screen.h"
 #include "screens/results_screen.h"
+#include "turning/play_frame.h"
 #include "turning/play_state.h"
 #include "turning/progress.h"
 
+#include <cstdint>
+#include <cstdlib>
+
 void play_game() {
-    start_new_game();
+    // Each game draws its own seed (from the process's generator, which KARVELON_SEED
+    // fixes), from which its chips and smoke follow.
+    const uint64_t seed = (static_cast<uint64_t>(std::rand()) << 31) ^ static_cast<uint64_t>(std::rand());
+    begin_game(seed);
     while (level_table[progress.level_index].briefing) {
         progress.current_level = &level_table[progress.level_index];
         mission_screen();

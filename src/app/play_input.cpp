@@ -4,6 +4,7 @@
 #include "platform/window.h"
 #include "scene/hud_layout.h"
 #include "turning/hooks.h"
+#include "turning/play_frame.h"
 #include "turning/play_state.h"
 #include "turning/play_update.h"
 #include "turning/progress.h"
@@ -28,13 +29,11 @@ constexpr float max_pitch = 1.4707963f; // a little short of straight up or down
 constexpr float drag_turn = 0.002f;     // radians per pixel of a drag
 constexpr float pan_per_pixel = -5;     // look_x speed per pixel of a left drag
 constexpr float nearest_camera = 20, farthest_camera = 300, wheel_step = 10;
-constexpr float cutting_reach = 4; // world units from the axis within which a press cuts
-constexpr int32_t cheat_money = 5000;
 
-// The motor may be switched only with the piece mounted, whole, and the tool idle.
-bool motor_switchable() {
-    return play.lift.value < 0.1f && !play.piece_exploded && !tools.tool_overheated &&
-           !wood.cutting;
+// Every action reaches the simulation through the frame's record; what the play rules do
+// not allow now simply does not happen.
+void act(ActionKind kind, int8_t value = 0) {
+    take_action(PlayAction{kind, value, 0, 0});
 }
 
 void count_cheat_letter(SDL_Keycode key) {
@@ -42,13 +41,6 @@ void count_cheat_letter(SDL_Keycode key) {
     if (typed >= 5)
         return;
     typed = key == static_cast<unsigned char>(cheat_code[typed]) ? typed + 1 : 0;
-}
-
-void start_walking() {
-    const vec3 eye = play.camera_eye.value;
-    play.walker_pos = vec3{eye.x, eye.y, 0};
-    play.walk_velocity = Spring3{};
-    play.walking = true;
 }
 
 void key_down(SDL_Keycode key) {
@@ -65,24 +57,23 @@ void key_down(SDL_Keycode key) {
         break;
     case SDLK_s:
         if (!play.walking)
-            start_walking();
+            act(ActionKind::start_walking);
         controls.held_keys[held_s] = true;
         break;
     case SDLK_SPACE:
         if (motor_switchable())
-            toggle_motor();
+            act(ActionKind::motor);
         break;
     case SDLK_ESCAPE:
     case SDLK_q:
-        progress.level_over = true;
-        controls.quit_requested = true;
+        act(ActionKind::leave_level);
         break;
     case SDLK_n:
-        controls.quit_requested = false;
+        act(ActionKind::cancel_leave);
         break;
     case SDLK_y:
         if (controls.quit_requested)
-            progress.level_over = true;
+            act(ActionKind::confirm_leave);
         break;
     case SDLK_1:
     case SDLK_2:
@@ -92,25 +83,23 @@ void key_down(SDL_Keycode key) {
     case SDLK_6:
     case SDLK_7:
     case SDLK_8:
-        select_slot(static_cast<int32_t>(key - SDLK_1));
+        act(ActionKind::select_slot, static_cast<int8_t>(key - SDLK_1));
         break;
     case SDLK_UP:
     case SDLK_LEFT:
-        select_previous_slot();
+        act(ActionKind::previous_slot);
         break;
     case SDLK_DOWN:
     case SDLK_RIGHT:
-        select_next_slot();
+        act(ActionKind::next_slot);
         break;
     case SDLK_F1:
-        if (play_input.cheat_progress == 5) {
-            progress.piece_scores[0] = progress.current_level->min_score;
-            progress.level_over = true;
-        }
+        if (play_input.cheat_progress == 5)
+            act(ActionKind::cheat_pass);
         break;
     case SDLK_F2:
         if (play_input.cheat_progress == 5)
-            add_money(cheat_money);
+            act(ActionKind::cheat_money);
         break;
     default:
         break;
@@ -144,8 +133,10 @@ void mouse_motion(const SDL_MouseMotionEvent& motion) {
     const bool any = motion.state & (SDL_BUTTON_LMASK | SDL_BUTTON_MMASK | SDL_BUTTON_RMASK);
 
     // A left drag slides the view along the axis, unless it is guiding the tool.
-    if (left && !wood.cutting)
-        play.pan_velocity = Spring{static_cast<float>(motion.xrel) * pan_per_pixel, 0, 0};
+    if (left && !wood.cutting) {
+        live_frame.pan_set = true;
+        live_frame.pan_speed = static_cast<float>(motion.xrel) * pan_per_pixel;
+    }
 
     // The right button turns the lathe view; walking, any button turns the walker.
     if (play.walking || right) {
@@ -158,20 +149,18 @@ void mouse_motion(const SDL_MouseMotionEvent& motion) {
 }
 
 void left_press(int x, int y) {
-    // How far from the axis the press points; a view that cannot map it (no frame drawn
-    // yet) leaves it out of reach.
-    float reach = std::numeric_limits<float>::infinity();
-    const float at[2] = {static_cast<float>(x), static_cast<float>(y)};
-    mouse_to_axis(at, controls.lathe_view, play.camera_eye.value, wood.tool_x, &reach);
-
     if (on_motor_button(x, y) && motor_switchable()) {
-        toggle_motor();
+        act(ActionKind::motor);
     } else if (on_shop_button(x, y)) {
+        // The visit is part of the frame's record; the shop screen runs in the middle.
+        act(ActionKind::shop_open);
         if (turning_hooks.open_shop_from_play)
             turning_hooks.open_shop_from_play();
-    } else if (play.motor_on && !play.piece_exploded && !tools.tool_overheated &&
-               reach < cutting_reach) {
-        start_cutting();
+        act(ActionKind::shop_close);
+    } else {
+        // The simulation decides whether the press reaches the wood.
+        take_action(PlayAction{ActionKind::cut_press, 0, static_cast<float>(x),
+                               static_cast<float>(y)});
     }
 }
 
@@ -196,7 +185,7 @@ bool on_shop_button(int x, int y) {
 void end_cut_after_resize() {
     const LatheView& view = controls.lathe_view;
     if (wood.cutting && (view.width != screen_width || view.height != screen_height))
-        stop_cutting();
+        act(ActionKind::cut_release);
 }
 
 void handle_play_event(const SDL_Event& event) {
@@ -221,7 +210,7 @@ void handle_play_event(const SDL_Event& event) {
         break;
     case SDL_MOUSEBUTTONUP:
         if (event.button.button == SDL_BUTTON_LEFT)
-            stop_cutting();
+            act(ActionKind::cut_release);
         break;
     case SDL_MOUSEWHEEL:
         wheel(event.wheel);
@@ -229,4 +218,30 @@ void handle_play_event(const SDL_Event& event) {
     default:
         break;
     }
+}
+
+FrameInput& finish_frame_input(float dt) {
+    FrameInput& frame = live_frame;
+    frame.dt = dt;
+    frame.pointer[0] = controls.mouse_pos[0];
+    frame.pointer[1] = controls.mouse_pos[1];
+    frame.view_width = screen_width;
+    frame.view_height = screen_height;
+    frame.held_keys = static_cast<uint8_t>(
+        (controls.held_keys[held_w] ? held_w_bit : 0) | (controls.held_keys[held_s] ? held_s_bit : 0) |
+        (controls.held_keys[held_a] ? held_a_bit : 0) | (controls.held_keys[held_d] ? held_d_bit : 0));
+    frame.camera_yaw = controls.camera_yaw;
+    frame.camera_pitch = controls.camera_pitch;
+    frame.camera_distance = controls.camera_distance;
+    return frame;
+}
+
+void play_live_frame(float dt) {
+    FrameInput& frame = finish_frame_input(dt);
+    play_frame(frame);
+    frame.door_visit = frame_report.door_visit;
+    frame.paid = frame_report.paid;
+    if (play_input.frame_played)
+        play_input.frame_played(frame);
+    clear_frame_input(frame);
 }

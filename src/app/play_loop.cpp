@@ -9,6 +9,7 @@
 #include "scene/lathe_scene.h"
 #include "screens/shop_screen.h"
 #include "turning/particles.h"
+#include "turning/play_frame.h"
 #include "turning/play_state.h"
 #include "turning/play_update.h"
 #include "turning/progress.h"
@@ -40,20 +41,15 @@ const Screen play_loop{handle_play_event, update_play, draw_play_frame, level_ov
                        &play_loop_state.clock};
 
 void play_level() {
-    reset_level();
+    begin_level();
     run_screen(play_loop);
     stop_all_sounds();
     clear_particles();
 }
 
 void open_shop_from_play() {
-    std::fill(std::begin(controls.held_keys), std::end(controls.held_keys), false);
-    stop_all_sounds();
-    clear_particles();
+    // The simulation has begun the visit (the shop button's action, or the walker at the
+    // door) and ends it when the screen returns.
     shop_screen();
-    if (play.motor_on)
-        play_sound(motor_sound, -1);
-    setup_tool();
     play_music(progress.current_level->music);
-    play.hud_slide = Spring{74, 0, 0};
 }

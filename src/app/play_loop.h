@@ -7,9 +7,9 @@
 // caller reads controls.quit_requested to know whether the player left for the menu.
 void play_level();
 
-// Opens the shop in the middle of a level and puts play back as it was afterwards: the
-// motor's hum, the tool (which the shop may have changed), the level's music and the
-// sliding HUD. Reached by the shop button and by walking out through the door.
+// The shop screen in the middle of a level, then the level's music again. The simulation
+// opens and closes the visit around it (begin_shop_visit, end_shop_visit): the shop
+// button as an action of the frame, the walker at the door in the play update.
 void open_shop_from_play();
 
 // What play keeps of its own between frames: its clock, which carries over from level to

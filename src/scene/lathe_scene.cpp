@@ -10,6 +10,7 @@
 #include "scene/shared_models.h"
 #include "scene/wood_render.h"
 #include "turning/particles.h"
+#include "turning/play_frame.h"
 #include "turning/play_state.h"
 #include "turning/progress.h"
 #include "turning/tools.h"
@@ -22,9 +23,6 @@ LatheSceneState lathe_scene;
 
 namespace {
 
-constexpr float field_of_view = 50; // degrees, vertically
-constexpr float near_plane = 0.01f;
-constexpr float far_plane = 1000;
 constexpr vec3 up{0, 0, 1};
 
 constexpr float wood_outline_colour[4] = {1, 1, 1, 1};
@@ -52,15 +50,15 @@ void eye_and_centre(vec3& eye, vec3& centre) {
                         std::sin(pitch)};
 }
 
-void set_up_camera(const vec3& eye, const vec3& centre) {
-    set_perspective_view(field_of_view, screen_aspect(), near_plane, far_plane, eye, centre, up);
-
-    // The mouse is mapped onto the lathe through the view of the last drawn frame.
+void set_up_camera() {
+    // The simulation's own view of the frame, so that the pointer maps onto the lathe
+    // through exactly the matrices the frame is drawn with.
     LatheView& view = controls.lathe_view;
-    glGetFloatv(GL_PROJECTION_MATRIX, view.projection_matrix.data());
-    glGetFloatv(GL_MODELVIEW_MATRIX, view.modelview_matrix.data());
-    view.width = screen_width;
-    view.height = screen_height;
+    view = current_lathe_view(screen_width, screen_height);
+    glMatrixMode(GL_PROJECTION);
+    glLoadMatrixf(view.projection_matrix.data());
+    glMatrixMode(GL_MODELVIEW);
+    glLoadMatrixf(view.modelview_matrix.data());
 }
 
 // Where a chisel stands: below and in front of the axis, approaching it along a slope.
@@ -172,7 +170,7 @@ void draw_scene() {
     }
     vec3 eye, centre;
     eye_and_centre(eye, centre);
-    set_up_camera(eye, centre);
+    set_up_camera();
     hand_out_lights();
 
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);

@@ -16,6 +16,7 @@
 #include "screens/decoration_random.h"
 #include "screens/widgets.h"
 #include "turning/particles.h"
+#include "turning/play_frame.h"
 #include "turning/play_update.h"
 #include "turning/progress.h"
 
@@ -112,7 +113,7 @@ void press_buy_buttons(int x, int y) {
         const RectF button = buy_button_area(j);
         if (!button.contains(fx, fy) || !can_afford(tool, progress.money))
             continue;
-        if (buy_tool(row)) {
+        if (take_action(PlayAction{ActionKind::shop_buy, static_cast<int8_t>(j), 0, 0})) {
             play_sound(lazy_sound(tool.slot == lightsaber_slot ? awwyeah_sound : buy_sound), 0);
             shop.purchase_guard = true;
             shop.bought_button = button;

@@ -28,10 +28,8 @@ struct PlayState {
 };
 extern PlayState play;
 
-// What the player's hands and the last drawn frame hand to the simulation. The input
-// handlers write the pointer, keys, camera and quit question, and the scene the view of
-// the frame it drew; the play update reads them. A new level and a shop visit let go of
-// the held keys, and a new level drops the quit question.
+// What the player's hands hand to the simulation, copied from each frame's input record
+// (turning/frame_input.h); the play update only reads it.
 enum HeldKey { held_w, held_s, held_a, held_d };
 struct PlayControls {
     float mouse_pos[2] = {0, 0}; // window pixels, origin top left
@@ -40,6 +38,8 @@ struct PlayControls {
     float camera_pitch = 0.5235988f;
     float camera_distance = 30;
     bool quit_requested = false;
-    LatheView lathe_view{}; // matrices and size of the last drawn lathe view
+    LatheView lathe_view{}; // the lathe view of the frame: maps the pointer onto the lathe
+    int32_t view_width = 0;  // the window size the lathe view is made for
+    int32_t view_height = 0;
 };
 extern PlayControls controls;

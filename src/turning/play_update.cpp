@@ -4,6 +4,7 @@
 #include "base/matrix.h"
 #include "turning/hooks.h"
 #include "turning/particles.h"
+#include "turning/play_frame.h"
 #include "turning/play_state.h"
 #include "turning/progress.h"
 #include "turning/random.h"
@@ -26,6 +27,9 @@ void reset_turning_state() {
     play = PlayState{};
     controls = PlayControls{};
     score_cache = ScoreCache{};
+    session = GameSession{};
+    frame_report.door_visit = false;
+    frame_report.paid.clear();
     clear_particles();
 }
 
@@ -85,8 +89,11 @@ void walk(float dt) {
     }
     // At the door: into the shop, and back out standing just inside.
     if (at.x < -225 && at.y < -60) {
+        frame_report.door_visit = true;
+        begin_shop_visit();
         if (turning_hooks.open_shop_from_play)
             turning_hooks.open_shop_from_play();
+        end_shop_visit();
         play.walker_pos.x = -220;
         play.walk_velocity = Spring3{};
     }
@@ -94,6 +101,7 @@ void walk(float dt) {
 
 // Mounts the next piece; false when the level has none left (and so is over).
 bool next_piece() {
+    note_finished_piece();
     play.piece_index += 1;
     if (!level_has_piece(play.piece_index)) {
         progress.level_over = true;
@@ -145,6 +153,7 @@ void toggle_motor() {
 void pay_piece() {
     const int32_t score = progress.piece_scores[play.piece_index];
     add_money(score);
+    frame_report.paid.push_back(PiecePaid{static_cast<int8_t>(play.piece_index), score});
     // The coin rings once, and once more for every 200 points.
     if (score > 0)
         play_sound(lazy_sound(coin_sound), score / 200);

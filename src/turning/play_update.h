@@ -9,7 +9,7 @@
 extern vec3 room_smoke_point;
 
 // Puts every part of the simulation back as a fresh process has it: progress, wood, tools,
-// play, controls, the score cache and the particles. The hooks and the room's smoke point
+// play, controls, the score cache, the game session and the particles. The hooks and the room's smoke point
 // stay as installed.
 void reset_turning_state();
 

@@ -1,7 +1,36 @@
 #include "turning/random.h"
 
 #include <cmath>
-#include <cstdlib>
+
+namespace {
+// A permuted congruential generator (PCG32, XSH-RR): small, fast and the same on every
+// build, unlike the C library's rand().
+struct ParticleRandom {
+    uint64_t state = 0x853c49e6748fea9bULL;
+    uint64_t increment = 0xda3e39cb94b95bdbULL;
+};
+ParticleRandom generator;
+
+uint32_t next32() {
+    const uint64_t old = generator.state;
+    generator.state = old * 6364136223846793005ULL + generator.increment;
+    const uint32_t xorshifted = static_cast<uint32_t>(((old >> 18u) ^ old) >> 27u);
+    const uint32_t rot = static_cast<uint32_t>(old >> 59u);
+    return (xorshifted >> rot) | (xorshifted << ((32u - rot) & 31u));
+}
+} // namespace
+
+void seed_particle_random(uint64_t seed) {
+    generator.state = 0;
+    generator.increment = (seed << 1u) | 1u;
+    next32();
+    generator.state += seed ^ 0x9e3779b97f4a7c15ULL;
+    next32();
+}
+
+int32_t random_draw() {
+    return static_cast<int32_t>(next32() >> 1);
+}
 
 float random_range_of(float lo, float hi, int draw) {
     // In double, so that the draw keeps all 31 bits before the scaling.
@@ -14,5 +43,5 @@ float random_range_of(float lo, float hi, int draw) {
 }
 
 float random_range(float lo, float hi) {
-    return random_range_of(lo, hi, std::rand());
+    return random_range_of(lo, hi, random_draw());
 }

@@ -9,7 +9,6 @@
 #include "turning/tools.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <iterator>
 
@@ -108,7 +107,7 @@ void cutting_step(float dt) {
         }
         const float x = slice_x(slice), y = surface_y(cut), z = surface_z(cut);
         if (random_range(0, 1 / dt) < 10) {
-            bool flies_sideways = std::rand() % 2 == 1;
+            bool flies_sideways = random_draw() % 2 == 1;
             spawn_particle(flies_sideways ? make_chip(x, y, z, 0, -20, 0)
                                           : make_chip(x, y, z, 0, -10, 10));
         }

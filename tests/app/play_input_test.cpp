@@ -6,6 +6,7 @@
 #include "platform/window.h"
 #include "turning/hooks.h"
 #include "turning/particles.h"
+#include "turning/play_frame.h"
 #include "turning/play_state.h"
 #include "turning/play_update.h"
 #include "turning/progress.h"
@@ -323,11 +324,16 @@ TEST_F(PlayInputTest, RightDragsTurnTheCameraAndThePitchStopsShortOfUpright) {
 
 TEST_F(PlayInputTest, LeftDragsPanTheViewUnlessTheToolIsEngaged) {
     motion(100, 100, 7, 3, SDL_BUTTON_LMASK);
+    ASSERT_TRUE(live_frame.pan_set);
+    EXPECT_EQ(live_frame.pan_speed, -35);
+    play_live_frame(0);
     EXPECT_EQ(play.pan_velocity.value, -35);
     EXPECT_EQ(play.pan_velocity.target, 0);
     play.pan_velocity = Spring{};
     wood.cutting = true;
     motion(110, 100, 10, 0, SDL_BUTTON_LMASK);
+    EXPECT_FALSE(live_frame.pan_set);
+    play_live_frame(0);
     EXPECT_EQ(play.pan_velocity.value, 0);
 }
 

@@ -56,7 +56,7 @@ class GoldenRun : public TurningTest {
 };
 
 TEST_F(GoldenRun, ScriptedCutsOnThreeTargets) {
-    std::srand(20111216);
+    seed_particle_random(20111216);
 
     // Target 1 (level 1, first piece): three grooves of 0.3 on a 0.5 blank. The flat
     // chisel steps along the middle groove, 100 frames at each of 7 places: 100 x 0.002
@@ -67,8 +67,8 @@ TEST_F(GoldenRun, ScriptedCutsOnThreeTargets) {
     check("flat steps", {255,
                          0,
                          42.0001335f,
-                         5942,
-                         3827,
+                         5948,
+                         3809,
                          {{203, 0.5f},
                           {204, 0.299999595f},
                           {250, 0.299999595f},
@@ -82,8 +82,8 @@ TEST_F(GoldenRun, ScriptedCutsOnThreeTargets) {
           {319,
            3,
            12.000021f,
-           7278,
-           4138,
+           7364,
+           4137,
            {{50, 0.5f}, {51, 0.299999595f}, {80, 0.299999595f}, {102, 0.299999595f}, {103, 0.5f}}});
     // The sanding hand over both ends of the middle groove softens the steps towards the
     // target's ramps (never below the floor) and the score rises. 300 frames: heat 18.
@@ -92,8 +92,8 @@ TEST_F(GoldenRun, ScriptedCutsOnThreeTargets) {
     check("sanded", {443,
                      5,
                      18.0000305f,
-                     8570,
-                     4624,
+                     8651,
+                     4646,
                      {{190, 0.474397987f},
                       {200, 0.409998477f},
                       {204, 0.299999595f},
@@ -111,8 +111,8 @@ TEST_F(GoldenRun, ScriptedCutsOnThreeTargets) {
     check("sharp", {0,
                     4,
                     5.99999523f,
-                    8798,
-                    4648,
+                    8881,
+                    4664,
                     {{120, 0.400001109f},
                      {127, 0.312501103f},
                      {128, 0.300001115f},
@@ -125,8 +125,8 @@ TEST_F(GoldenRun, ScriptedCutsOnThreeTargets) {
     check("saber", {0,
                     6,
                     2.09999895f,
-                    8979,
-                    4648,
+                    9042,
+                    4664,
                     {{241, 0.350000322f},
                      {250, 0.188196912f},
                      {256, 0.150000319f},
@@ -142,8 +142,8 @@ TEST_F(GoldenRun, ScriptedCutsOnThreeTargets) {
     check("chainsaw", {0,
                        7,
                        2.75999832f,
-                       9029,
-                       4663,
+                       9104,
+                       4679,
                        {{403, 0.5f}, {404, 0.0400001816f}, {408, 0.0500001833f}, {409, 0.5f}}});
 }
 

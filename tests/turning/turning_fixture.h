@@ -8,6 +8,7 @@
 #include "turning/play_state.h"
 #include "turning/play_update.h"
 #include "turning/progress.h"
+#include "turning/random.h"
 #include "turning/scoring.h"
 #include "turning/tools.h"
 #include "turning/wood.h"
@@ -24,7 +25,7 @@ class TurningTest : public ::testing::Test {
         turning_hooks = TurningHooks{};
         room_smoke_point = {};
         mixer = MixerState{};
-        std::srand(1);
+        seed_particle_random(1);
         start_new_game();
         start_level(0);
     }

@@ -6,8 +6,19 @@
 // each level's total against its minimum score, and plays on through all six levels even
 // where a real game would end, so that every level has its numbers.
 //
-//   karvelon_autoplay [seed]
+// Everything it does goes through input records, as a player's hands do: the pointer
+// placed over the piece in a 1024 x 768 window, the motor, cut presses and releases, the
+// tool keys and the shop's purchases. With --replay it writes the real game (up to the
+// level where a real game would end) as a replay file.
+//
+//   karvelon_autoplay [SEED] [--replay FILE]
 #include "audio/mixer.h"
+#include "base/matrix.h"
+#include "replay/recorder.h"
+#include "turning/frame_input.h"
+#include "turning/level_results.h"
+#include "turning/play_frame.h"
+#include "turning/shop.h"
 #include "turning/particles.h"
 #include "turning/play_state.h"
 #include "turning/play_update.h"
@@ -21,21 +32,70 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <iterator>
 #include <string>
 #include <vector>
 
 namespace {
 
-constexpr float frame = 0.02f;      // 50 frames a second
+constexpr float frame_step = 0.02f; // 50 frames a second
 constexpr float heat_margin = 0.2f; // how close to its limit a tool is let run
 constexpr float cool_band = 1.0f;   // how far it cools before cutting again
 constexpr float finish_time = 6.0f; // stopping, rising and paying a piece
 
 int frames_played = 0;
 
+// The window the player looks through, and the camera one notch of the wheel out, so
+// that the whole piece is in sight.
+constexpr int32_t window_width = 1024, window_height = 768;
+constexpr float camera_distance = 40;
+
+// The point of the axis the pointer is held over.
+float aim_x = 0;
+
+// The pointer over (x, 0, 0) of the axis in the lathe view the next frame maps through,
+// in whole pixels as a mouse gives them.
+void pointer_at(float x, float out[2]) {
+    const LatheView& view = controls.lathe_view;
+    const mat4 m = multiply(view.projection_matrix, view.modelview_matrix);
+    float clip[4];
+    for (int r = 0; r < 4; ++r)
+        clip[r] = m[0 * 4 + r] * x + m[3 * 4 + r];
+    out[0] = std::round((clip[0] / clip[3] + 1) / 2 * float(view.width));
+    out[1] = std::round(float(view.height) * (1 - (clip[1] / clip[3] + 1) / 2));
+    // Before the first frame there is no view to aim through: the top left corner.
+    if (!std::isfinite(out[0]) || !std::isfinite(out[1]))
+        out[0] = out[1] = 0;
+}
+
+void act(ActionKind kind, int8_t value = 0) {
+    take_action(PlayAction{kind, value, 0, 0});
+}
+
+// Presses the left button over the point the pointer is held over.
+void press_to_cut() {
+    float at[2];
+    pointer_at(aim_x, at);
+    take_action(PlayAction{ActionKind::cut_press, 0, at[0], at[1]});
+}
+
 void run_frame() {
-    play_update(frame);
+    FrameInput& frame = live_frame;
+    frame.dt = frame_step;
+    pointer_at(aim_x, frame.pointer);
+    frame.view_width = window_width;
+    frame.view_height = window_height;
+    frame.held_keys = 0;
+    frame.camera_yaw = -1.5707964f;
+    frame.camera_pitch = 0.5235988f;
+    frame.camera_distance = camera_distance;
+    play_frame(frame);
+    frame.door_visit = frame_report.door_visit;
+    frame.paid = frame_report.paid;
+    record_frame(frame);
+    clear_frame_input(frame);
     ++frames_played;
 }
 
@@ -51,25 +111,35 @@ float tool_worth(const ToolSpec& tool) {
     return tool.cut_rate * float(blade_shapes[tool.slot].width) * tool.heat_limit;
 }
 
+// The best tool on sale that the money pays for and that betters the one in its slot:
+// its column among the offers, or -1.
+int32_t best_offer() {
+    const ShopOffer offer = offered_tools(progress.level_index, progress.tool_slots);
+    int32_t best = -1;
+    for (int32_t j = 0; j < offer.count; ++j) {
+        const ToolSpec& row = tool_table[offer.rows[j]];
+        const ToolSpec* owned = progress.tool_slots[row.slot];
+        if (!can_afford(row, progress.money) || tool_worth(row) <= 0)
+            continue;
+        if (owned && tool_worth(row) <= tool_worth(*owned))
+            continue;
+        if (best < 0 || tool_worth(row) > tool_worth(tool_table[offer.rows[best]]))
+            best = j;
+    }
+    return best;
+}
+
 // A visit to the shop: the best tool affordable, again and again.
 void go_shopping(std::vector<std::string>& bought) {
-    for (;;) {
-        const ShopOffer offer = offered_tools(progress.level_index, progress.tool_slots);
-        int32_t best = -1;
-        for (int32_t j = 0; j < offer.count; ++j) {
-            const ToolSpec& row = tool_table[offer.rows[j]];
-            const ToolSpec* owned = progress.tool_slots[row.slot];
-            if (!can_afford(row, progress.money) || tool_worth(row) <= 0)
-                continue;
-            if (owned && tool_worth(row) <= tool_worth(*owned))
-                continue;
-            if (best < 0 || tool_worth(row) > tool_worth(tool_table[best]))
-                best = offer.rows[j];
-        }
-        if (best < 0 || !buy_tool(best))
-            return;
-        bought.push_back(tool_table[best].name);
+    if (best_offer() < 0)
+        return;
+    act(ActionKind::shop_open);
+    for (int32_t column = best_offer(); column >= 0; column = best_offer()) {
+        const int32_t row = offered_tools(progress.level_index, progress.tool_slots).rows[column];
+        act(ActionKind::shop_buy, static_cast<int8_t>(column));
+        bought.push_back(tool_table[row].name);
     }
+    act(ActionKind::shop_close);
 }
 
 // The owned cutting tools, the fastest first.
@@ -109,26 +179,26 @@ bool cut_here(float deadline) {
         if (progress.time_left < deadline)
             break;
         const float spin = play.spin.value;
-        const float step = frame * spin * tool.cut_rate;
+        const float step = frame_step * spin * tool.cut_rate;
         const float contact = contact_height(wood.wood_profile, blade_left_slice());
         // Done when one more frame would cut past the target.
         if (contact - step < floor_level || step <= 0)
             break;
         // A tool about to overheat is lifted off until it has cooled a little.
-        const float heat_gain = frame * spin * current_piece().heat_rate - 2 * frame;
+        const float heat_gain = frame_step * spin * current_piece().heat_rate - 2 * frame_step;
         if (tools.tool_heat[slot] + heat_gain > tool.heat_limit - heat_margin) {
-            stop_cutting();
+            act(ActionKind::cut_release);
             while (level_running() && tools.tool_heat[slot] > tool.heat_limit - cool_band)
                 run_frame();
             continue;
         }
         if (!wood.cutting)
-            start_cutting();
+            press_to_cut();
         run_frame();
         if (play.piece_exploded)
             return false;
     }
-    stop_cutting();
+    act(ActionKind::cut_release);
     return level_running();
 }
 
@@ -137,12 +207,12 @@ bool cut_here(float deadline) {
 // most of the wood, then at a quarter of that, where the target changes under the blade.
 void carve(float deadline) {
     for (int32_t slot : cutting_slots()) {
-        select_slot(slot);
+        act(ActionKind::select_slot, static_cast<int8_t>(slot));
         const int32_t width = selected_blade().width;
         for (int32_t step : {width, std::max(2, width / 4)}) {
             for (int32_t left = -(width - 1) / 2; left < slice_count; left += step) {
                 // The tool's place along the axis that puts the blade's left end at `left`.
-                wood.tool_x =
+                aim_x =
                     std::clamp((float(left) + 0.5f * float(width)) / 10 - 25.6f, -25.6f, 25.6f);
                 run_frame(); // a frame to move the mouse there
                 if (!cut_here(deadline) || progress.time_left < deadline)
@@ -162,9 +232,8 @@ struct LevelResult {
 LevelResult play_level(int32_t index) {
     LevelResult result;
     progress.level_index = index;
-    progress.current_level = &level_table[index];
-    reset_level();
-    play.lift = Spring{20, 0, 0};
+    begin_level();
+    start_level_recording();
     const int32_t pieces = piece_count(*progress.current_level);
 
     while (level_running()) {
@@ -177,7 +246,7 @@ LevelResult play_level(int32_t index) {
             run_frame();
         if (!level_running())
             break;
-        toggle_motor();
+        act(ActionKind::motor);
         // Cutting at a low spin is slow but heats the same per unit cut: the tool goes
         // in once the lathe is most of the way up to speed.
         while (level_running() && play.spin.value < 900)
@@ -193,13 +262,17 @@ LevelResult play_level(int32_t index) {
         const float deadline = std::max(0.0f, progress.time_left - spend);
         carve(deadline);
 
-        // Done with the piece: the motor goes off and the piece rises and is paid.
-        stop_cutting();
+        // Done with the piece: the motor goes off (once a tool thrown off has landed) and
+        // the piece rises and is paid.
+        act(ActionKind::cut_release);
+        while (level_running() && play.piece_index == piece && tools.tool_overheated)
+            run_frame();
         if (level_running() && play.piece_index == piece && !play.piece_exploded && play.motor_on)
-            toggle_motor();
+            act(ActionKind::motor);
         while (level_running() && play.piece_index == piece)
             run_frame();
     }
+    end_level_recording();
     stop_all_sounds();
     clear_particles();
     for (int32_t k = 0; k < pieces; ++k) {
@@ -213,9 +286,17 @@ LevelResult play_level(int32_t index) {
 } // namespace
 
 int main(int argc, char** argv) {
-    std::srand(argc > 1 ? static_cast<unsigned>(std::atoi(argv[1])) : 1);
-    reset_turning_state();
-    start_new_game();
+    uint64_t seed = 1;
+    const char* replay_path = nullptr;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--replay") == 0 && i + 1 < argc)
+            replay_path = argv[++i];
+        else
+            seed = std::strtoull(argv[i], nullptr, 10);
+    }
+    begin_game(seed);
+    if (replay_path)
+        start_game_recording(seed, static_cast<int64_t>(std::time(nullptr)));
     bool game_on = true;
     for (int32_t index = 0; level_table[index].briefing; ++index) {
         const LevelResult r = play_level(index);
@@ -236,6 +317,15 @@ int main(int argc, char** argv) {
         if (!passed && game_on) {
             std::printf("  (a real game ends here; the levels below are played on regardless)\n");
             game_on = false;
+        }
+        // The replay holds the real game: it ends where the game would.
+        if (replay_path && recording_game() && (!passed || !level_table[index + 1].briefing)) {
+            std::string error;
+            if (!finish_game_recording(replay_path, false, nullptr, error)) {
+                std::fprintf(stderr, "ERROR: replay %s: %s\n", replay_path, error.c_str());
+                return 1;
+            }
+            std::printf("replay written to %s (%d frames)\n", replay_path, frames_played);
         }
     }
     std::printf("frames simulated: %d\n", frames_played);

@@ -1,0 +1,25 @@
+# Records the automated player's game with seed 1, verifies it with karvelon-verify, and
+# checks that its report is the golden replay's report, line for line.
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+execute_process(COMMAND ${AUTOPLAY} 1 --replay ${WORK}/game.kvr
+                RESULT_VARIABLE rc OUTPUT_QUIET ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "autoplay failed (${rc}): ${err}")
+endif()
+foreach(file game.kvr golden)
+  if(file STREQUAL "golden")
+    set(path ${GOLDEN})
+  else()
+    set(path ${WORK}/${file})
+  endif()
+  execute_process(COMMAND ${VERIFY} ${path} RESULT_VARIABLE rc OUTPUT_VARIABLE out_${file}
+                  ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "karvelon-verify ${path} failed (${rc}): ${err}")
+  endif()
+endforeach()
+if(NOT out_game.kvr STREQUAL out_golden)
+  message(FATAL_ERROR "the game recorded now:\n${out_game.kvr}\nthe golden replay:\n${out_golden}")
+endif()
+message("${out_golden}")

@@ -186,15 +186,18 @@ void draw_scene() {
     EnabledCaps caps;
     caps.enable(GL_DEPTH_TEST);
 
-    draw_model(room_model);
-    draw_model(lathe_model);
+    // Nearest first: what the tool, the piece, the axle and the lathe cover of the room
+    // then fails the depth test before a software rasteriser shades it. The opaque parts
+    // do not overlap at equal depth, so the order changes no pixel.
+    draw_held_tool();
     draw_piece();
     {
         MatrixScope matrix;
         glRotatef(play.spin_angle, 1, 0, 0);
         draw_model(axle_model);
     }
-    draw_held_tool();
+    draw_model(lathe_model);
+    draw_model(room_model);
     draw_chips();
     draw_outlines();
     const float eye_point[3] = {eye.x, eye.y, eye.z};

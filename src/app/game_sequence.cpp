@@ -1,6 +1,7 @@
 #include "app/game_sequence.h"
 
 #include "app/play_loop.h"
+#include "app/startup.h"
 #include "audio/music.h"
 #include "screens/highscore_screen.h"
 #include "screens/main_menu.h"
@@ -10,6 +11,7 @@
 #include "turning/progress.h"
 
 void play_game() {
+    finish_start_up();
     start_new_game();
     while (level_table[progress.level_index].briefing) {
         progress.current_level = &level_table[progress.level_index];

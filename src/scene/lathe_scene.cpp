@@ -186,17 +186,17 @@ void draw_scene() {
     EnabledCaps caps;
     caps.enable(GL_DEPTH_TEST);
 
-    // Nearest first: what the tool, the piece, the axle and the lathe cover of the room
-    // then fails the depth test before a software rasteriser shades it. The opaque parts
-    // do not overlap at equal depth, so the order changes no pixel.
-    draw_held_tool();
+    // The room last: what the lathe, the piece, the axle and the tool cover of it then
+    // fails the depth test before a software rasteriser shades it. The others keep their
+    // order, so where two of them meet at equal depth the same one wins as ever.
+    draw_model(lathe_model);
     draw_piece();
     {
         MatrixScope matrix;
         glRotatef(play.spin_angle, 1, 0, 0);
         draw_model(axle_model);
     }
-    draw_model(lathe_model);
+    draw_held_tool();
     draw_model(room_model);
     draw_chips();
     draw_outlines();

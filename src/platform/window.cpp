@@ -106,6 +106,8 @@ void begin_2d() {
     glLoadIdentity();
 }
 
+FrameHooks frame_hooks;
+
 void present_frame() {
     take_script_screenshots();
     SDL_GL_SwapWindow(game_window.window);
@@ -115,6 +117,8 @@ void present_frame() {
     // without bound over a level.
     glFinish();
     advance_input_script();
+    if (frame_hooks.after_present)
+        frame_hooks.after_present();
     SDL_Delay(5);
 }
 

@@ -68,9 +68,17 @@ void resize_screen(int32_t width, int32_t height);
 // leaves the modelview matrix current and set to the identity.
 void begin_2d();
 
+// What the platform calls upward; app installs it. Tests reset it by assigning a fresh one.
+struct FrameHooks {
+    // Runs after each frame is on the screen and its script events are queued: start-up
+    // work that the first frame did not need goes here, a piece a frame.
+    void (*after_present)() = nullptr;
+};
+extern FrameHooks frame_hooks;
+
 // Ends a frame: takes the input script's screenshots of it, shows it, waits until GL has
-// finished it, lets the input script's next frame begin (pushing its events), then
-// pauses 5 ms. Frames are counted here.
+// finished it, lets the input script's next frame begin (pushing its events), runs the
+// after_present hook, then pauses 5 ms. Frames are counted here.
 void present_frame();
 
 // Ends the program: saves the settings and exits with status 0. Static objects release

@@ -99,4 +99,51 @@ TEST(StartUp, MissingDataEndsWithTheErrorAndStatusOne) {
     }
 }
 
+// The first menu frame shows the lathe without waiting for the room and the sounds of
+// play: they load on the menu's next frames, and a game started before they are done
+// (Start at frame 2) still has them from its first screen on.
+TEST(StartUp, TheRoomAndTheSoundsOfPlayLoadAfterTheFirstMenuFrame) {
+    const char* later[] = {"loaded room.obj", "loading motor.ogg", "loading cutting.ogg",
+                           "loading lightsaberhit.ogg", "loading lightsaberalways.ogg",
+                           "loading sanding.ogg"};
+    GameRun game;
+    ChildResult first = game.run("1 close\n");
+    ASSERT_EQ(first.exit_status, 0) << first.err;
+    EXPECT_NE(first.out.find("loaded trelk.obj"), std::string::npos) << first.out;
+    for (const char* text : later)
+        EXPECT_EQ(first.out.find(text), std::string::npos) << text;
+
+    // Start at frame 2 lands on the mission screen, where the game closes.
+    for (const std::string script : {"20 close\n", "2 down left 866 548\n3 up left 866 548\n"
+                                                    "6 close\n"}) {
+        SCOPED_TRACE(script);
+        ChildResult run = game.run(script);
+        ASSERT_EQ(run.exit_status, 0) << run.err;
+        EXPECT_EQ(run.err.find("ERROR"), std::string::npos) << run.err;
+        size_t at = run.out.find("loaded support.obj");
+        for (const char* text : later) {
+            const size_t next = run.out.find(text);
+            EXPECT_NE(next, std::string::npos) << text;
+            EXPECT_GT(next, at) << text << " loads in its order, after the menu's models";
+            at = next;
+        }
+    }
+}
+
+// A room missing from the pack still ends the game with its error, once the menu is up.
+TEST(StartUp, AMissingRoomEndsTheGameFromTheMenu) {
+    GameRun game;
+    const std::string dir = game.file("no_room");
+    std::filesystem::create_directory(dir);
+    std::filesystem::create_symlink(game.data + "/Vera.ttf", dir + "/Vera.ttf");
+    auto assets = pack_assets(game.data + "/Karvelon.dat");
+    std::erase_if(assets, [](const auto& asset) { return asset.first == "room.obj"; });
+    write_file(dir + "/Karvelon.dat", pack_file_bytes(assets));
+    game.data = dir;
+    ChildResult run = game.run("30 close\n");
+    EXPECT_EQ(run.exit_status, 1);
+    EXPECT_EQ(last_line(run.err), "ERROR: Unable to find room.obj\n") << run.err;
+    EXPECT_FALSE(std::filesystem::exists(game.settings_file()));
+}
+
 } // namespace

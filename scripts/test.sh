@@ -4,6 +4,7 @@
 # UndefinedBehaviorSanitizer, and the audio tests once more under ThreadSanitizer.
 # The fuzz harnesses run once over their seeds and saved cases (a regression pass;
 # scripts/fuzz.sh does the fuzzing).
+# Last, the Debian packages are built, checked, installed, played and purged.
 # The high-score server's tests start a PostgreSQL server of their own (a CTest fixture
 # running scripts/postgres-test-server.sh) and stop it again.
 set -euo pipefail
@@ -37,7 +38,10 @@ echo "== normal build =="
 run_suite build "" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer build =="
+# The GL driver's own allocations are the driver's (tests/lsan.supp says why); a leak of
+# ours still fails the run (tests/leaks/).
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  LSAN_OPTIONS=suppressions=$top/tests/lsan.supp \
   run_suite build-asan "" -DCMAKE_BUILD_TYPE=Debug -DKARVELON_SANITIZE=address,undefined
 
 echo "== fuzz harnesses over their seeds and saved cases (clang, libFuzzer, ASan + UBSan) =="
@@ -52,4 +56,12 @@ if grep -rqs 'LABELS.*thread' tests; then
   TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 SUITE_TARGETS=karvelon_thread_tests \
     run_suite build-tsan thread -DCMAKE_BUILD_TYPE=Debug -DKARVELON_SANITIZE=thread
 fi
+# ---- Debian packages ------------------------------------------------------------------
+# Built once, without a second run of the tests above, and only what ships; then checked
+# (contents, lintian, the desktop and AppStream validators, the manual pages), installed,
+# played headless, served, and purged again (tests/package/install_test.sh).
+echo "== Debian packages: build, check, install and purge =="
+DEB_BUILD_OPTIONS="nocheck parallel=$jobs" bash scripts/package.sh build-deb/packages
+bash tests/package/install_test.sh build-deb/packages
+
 echo "All tests passed."

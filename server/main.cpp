@@ -8,8 +8,10 @@
 #include "signing_key.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <httplib.h>
 #include <pthread.h>
 #include <sys/socket.h>
@@ -27,7 +29,34 @@ class ScoreServer final : public httplib::Server {
 
 int run(const ServerOptions& options) {
     std::string key = read_signing_key(options.key_file);
-    std::unique_ptr<ScoreStore> store = open_score_store(options.database, options.threads);
+    // The port first: a server that cannot have it stops before it opens any database.
+    ScoreServer server;
+    // httplib also sets SO_REUSEPORT, with which a second server on the same port starts
+    // silently and takes half of the submissions into its own database. SO_REUSEADDR
+    // alone still lets a restarted server listen while old connections linger.
+    server.set_socket_options([](socket_t sock) {
+        int yes = 1;
+        ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
+
+    int port = options.port;
+    errno = 0;
+    if (port == 0)
+        port = server.bind_to_any_port(options.address);
+    else if (!server.bind_to_port(options.address, port))
+        port = -1;
+    if (port <= 0) {
+        const int cause = errno;
+        throw std::runtime_error("cannot listen on " + options.address + " port " +
+                                 std::to_string(options.port) +
+                                 (cause == EADDRINUSE ? ": the port is in use"
+                                  : cause != 0        ? std::string(": ") + std::strerror(cause)
+                                                      : ""));
+    }
+    server.widen_backlog();
+
+    std::unique_ptr<ScoreStore> store =
+        open_score_store(options.database, options.threads, options.create_database_folder);
 
     std::optional<HighscoreCache::Clock::duration> max_age;
     if (options.list_max_age > 0)
@@ -55,18 +84,7 @@ int run(const ServerOptions& options) {
                                  : int(std::max(1u, std::thread::hardware_concurrency()));
     settings.page_max_age = max_age;
     ScoreService service(*store, cache, std::move(settings));
-    ScoreServer server;
     service.install(server);
-
-    int port = options.port;
-    if (port == 0)
-        port = server.bind_to_any_port(options.address);
-    else if (!server.bind_to_port(options.address, port))
-        port = -1;
-    if (port <= 0)
-        throw std::runtime_error("cannot listen on " + options.address + " port " +
-                                 std::to_string(options.port));
-    server.widen_backlog();
 
     // SIGINT and SIGTERM are blocked in every thread and taken by this one, which stops
     // the server: the requests in progress finish, then the store is closed.

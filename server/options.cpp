@@ -1,8 +1,11 @@
 #include "options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
+#include <iterator>
 #include <stdexcept>
+#include <string_view>
 
 namespace {
 // A whole decimal number within [lo, hi], or an error naming the option.
@@ -73,10 +76,19 @@ ServerOptions parse_options(const std::vector<std::string>& args) {
             throw std::invalid_argument(
                 "the key is never given on the command line: use --key-file FILE or "
                 "KARVELON_SUBMIT_KEY");
-        if (i + 1 >= args.size())
+        // Every other option takes a value: an unknown one is named as unknown, with or
+        // without a word after it.
+        static constexpr std::string_view valued[] = {"--address",  "--port",        "--database",
+                                                      "--key-file", "--rate-limit",  "--max-body",
+                                                      "--threads",  "--list-max-age",
+                                                      "--max-replay-body", "--max-replay-size",
+                                                      "--replay-cpu", "--verifications"};
+        if (std::find(std::begin(valued), std::end(valued), option) == std::end(valued))
             throw std::invalid_argument(option.rfind("--", 0) == 0
-                                            ? option + " needs a value"
+                                            ? "unknown option \"" + option + "\" (see --help)"
                                             : "unknown argument \"" + option + "\" (see --help)");
+        if (i + 1 >= args.size())
+            throw std::invalid_argument(option + " needs a value");
         const std::string& value = args[++i];
         if (option == "--address")
             options.address = value;
@@ -112,23 +124,33 @@ ServerOptions parse_options(const std::vector<std::string>& args) {
         throw std::invalid_argument("--address needs a value");
     if (options.database.empty())
         options.database = environment("KARVELON_DATABASE");
-    if (options.database.empty() && !options.help)
+    // Only the default data folder is made; a path given by hand must lead to a folder
+    // that exists, so that a mistyped one does not start an empty list.
+    if (options.database.empty() && !options.help) {
         options.database = default_database_path();
+        options.create_database_folder = true;
+    }
     return options;
 }
 
 std::string usage_text() {
     return "Usage: karvelon-scores [options]\n"
            "\n"
-           "The Karvelon high-score server. It answers GET /Karvelon/highscores.txt with the\n"
+           "The Karvelon high-score server. It answers GET /" +
+           std::string(highscore_list_path) +
+           " with the\n"
            "five best scores and stores signed submissions sent by POST to\n"
-           "/Karvelon/submit.php. GET /Karvelon/ is the public page of the best proven\n"
+           "/" +
+           std::string(highscore_submit_path) +
+           ". GET /Karvelon/ is the public page of the best proven\n"
            "scores, with their replays under /Karvelon/replays/ID. One line per request\n"
            "goes to standard output.\n"
            "\n"
            "Options:\n"
            "  --address ADDR       address to listen on (default 127.0.0.1)\n"
-           "  --port N             port to listen on, 0 for any free one (default 8765)\n"
+           "  --port N             port to listen on, 0 for any free one (default " +
+           std::to_string(highscore_default_port) +
+           ")\n"
            "  --database DB        a SQLite file, or a postgresql:// URL for a database that\n"
            "                       several servers share (default: $KARVELON_DATABASE, else\n"
            "                       $XDG_DATA_HOME/karvelon/highscores.sqlite, with\n"

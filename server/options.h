@@ -1,5 +1,7 @@
 #pragma once
 
+#include "online/highscore_protocol.h"
+
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -7,13 +9,14 @@
 // How the high-score server runs, from its command line and environment.
 struct ServerOptions {
     std::string address = "127.0.0.1";
-    int port = 8765; // 0: any free port, printed at start-up
+    int port = highscore_default_port; // 0: any free port, printed at start-up
     // A SQLite file, or a "postgresql://" (or "postgres://") connection URL.
     std::string database;
-    std::string key_file;       // empty: the key comes from KARVELON_SUBMIT_KEY
-    int rate_limit = 10;        // submissions one address may make per minute; 0: no limit
-    size_t max_body = 4096;     // bytes of a submission's body
-    int threads = 8;            // requests served at once
+    bool create_database_folder = false; // true for the default database only
+    std::string key_file;                // empty: the key comes from KARVELON_SUBMIT_KEY
+    int rate_limit = 10;                 // submissions one address may make per minute; 0: no limit
+    size_t max_body = 4096;              // bytes of a submission's body
+    int threads = 8;                     // requests served at once
     double list_max_age = -1;   // seconds a cached list may be served; < 0: the store's default
     bool forwarded_for = false; // take the client's address from X-Forwarded-For
     // Replays: a score is stored only with a replay that proves it.
@@ -24,9 +27,6 @@ struct ServerOptions {
     int verifications = 0;                     // replays checked at once; 0: one per core
     bool help = false;
 };
-
-// The server's default port; the game's built-in server is 127.0.0.1 on it.
-constexpr int default_port = 8765;
 
 // Where the SQLite database lives unless told otherwise: highscores.sqlite in the user's
 // data folder ($XDG_DATA_HOME/karvelon, else $HOME/.local/share/karvelon).

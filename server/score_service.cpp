@@ -1,5 +1,6 @@
 #include "score_service.h"
 
+#include "online/highscore_protocol.h"
 #include "public_page.h"
 #include "replay_form.h"
 #include "request_log.h"
@@ -215,43 +216,44 @@ void ScoreService::install(httplib::Server& server) {
         return req.remote_addr;
     };
 
-    server.Get(list_path, [this](const httplib::Request&, httplib::Response& res) {
-        try {
-            std::shared_ptr<const std::string> list = cache_.reply();
-            res.status = 200;
-            // Names are the bytes the players typed: Latin-1.
-            res.set_content(*list, "text/plain; charset=iso-8859-1");
-        } catch (const StoreError& error) {
-            std::fprintf(stderr, "WARNING: cannot serve the list: %s\n", error.what());
-            reply_text(res, 503, "the list cannot be read now; try again later");
-        }
-    });
+    server.Get("/" + std::string(highscore_list_path),
+               [this](const httplib::Request&, httplib::Response& res) {
+                   try {
+                       std::shared_ptr<const std::string> list = cache_.reply();
+                       res.status = 200;
+                       // Names are the bytes the players typed: Latin-1.
+                       res.set_content(*list, "text/plain; charset=iso-8859-1");
+                   } catch (const StoreError& error) {
+                       std::fprintf(stderr, "WARNING: cannot serve the list: %s\n", error.what());
+                       reply_text(res, 503, "the list cannot be read now; try again later");
+                   }
+               });
 
     // The body is read here rather than by httplib, whose own reading refuses a form over
     // 8 KiB: a replay makes it larger, and the limits above decide.
-    server.Post(submit_path, [this, client_address](const httplib::Request& req,
-                                                    httplib::Response& res,
-                                                    const httplib::ContentReader& read_body) {
-        const size_t most = std::max(settings_.max_body, settings_.max_replay_body);
-        std::string body;
-        bool too_large = false;
-        bool whole = read_body([&](const char* data, size_t size) {
-            if (body.size() + size > most) {
-                too_large = true;
-                return false;
-            }
-            body.append(data, size);
-            return true;
-        });
-        // httplib skips a body whose announced length is over the limit
-        // without handing over a byte of it.
-        if (!whole &&
-            std::strtoull(req.get_header_value("Content-Length").c_str(), nullptr, 10) > most)
-            too_large = true;
-        if (!whole && !too_large)
-            return reply_text(res, 400, "the submission could not be read");
-        submit(body, too_large, client_address(req), res);
-    });
+    server.Post("/" + std::string(highscore_submit_path),
+                [this, client_address](const httplib::Request& req, httplib::Response& res,
+                                       const httplib::ContentReader& read_body) {
+                    const size_t most = std::max(settings_.max_body, settings_.max_replay_body);
+                    std::string body;
+                    bool too_large = false;
+                    bool whole = read_body([&](const char* data, size_t size) {
+                        if (body.size() + size > most) {
+                            too_large = true;
+                            return false;
+                        }
+                        body.append(data, size);
+                        return true;
+                    });
+                    // httplib skips a body whose announced length is over the limit
+                    // without handing over a byte of it.
+                    if (!whole && std::strtoull(req.get_header_value("Content-Length").c_str(),
+                                                nullptr, 10) > most)
+                        too_large = true;
+                    if (!whole && !too_large)
+                        return reply_text(res, 400, "the submission could not be read");
+                    submit(body, too_large, client_address(req), res);
+                });
 
     // The public page, made from the store only when a verified score has come since it
     // was last made (or when it is too old, with a store other servers write to).

@@ -14,9 +14,6 @@ class Server;
 struct Response;
 }
 
-// The two paths the game speaks.
-constexpr const char* list_path = "/Karvelon/highscores.txt";
-constexpr const char* submit_path = "/Karvelon/submit.php";
 // The public page, and the replays it links to (replay_path_prefix followed by the id).
 constexpr const char* page_path = "/Karvelon/";
 constexpr const char* replay_path_prefix = "/Karvelon/replays/";

@@ -93,5 +93,8 @@ class ScoreStore {
 
 // Opens (and creates where needed) the store that `database` names: a PostgreSQL server
 // for a "postgresql://" or "postgres://" URL, else a SQLite file. `connections` bounds
-// how many requests can talk to the store at once. Throws StoreError.
-std::unique_ptr<ScoreStore> open_score_store(const std::string& database, int connections);
+// how many requests can talk to the store at once. A SQLite file's folder is made only
+// when `create_folder` is set (the default database); otherwise it must exist. Throws
+// StoreError.
+std::unique_ptr<ScoreStore> open_score_store(const std::string& database, int connections,
+                                             bool create_folder);

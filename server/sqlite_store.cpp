@@ -1,6 +1,7 @@
 #include "sqlite_store.h"
 
-#include <condition_variable>
+#include "commit_queue.h"
+
 #include <ctime>
 #include <filesystem>
 #include <map>
@@ -67,12 +68,8 @@ std::string column_bytes(sqlite3_stmt* statement, int column) {
 
 class SqliteStore final : public ScoreStore {
   public:
-    explicit SqliteStore(const std::string& path) : path_(path) {
-        std::error_code ignored;
-        std::filesystem::path folder = std::filesystem::path(path).parent_path();
-        if (!folder.empty())
-            std::filesystem::create_directories(folder, ignored);
-
+    SqliteStore(const std::string& path, bool create_folder) : path_(path) {
+        prepare_folder(create_folder);
         db_ = open(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
         // Write-ahead logging lets a commit cost one sync; FULL syncs the log on every
         // commit, so a stored score survives a power cut as well as a crash.
@@ -97,41 +94,9 @@ class SqliteStore final : public ScoreStore {
                                                 " verified = 1 ORDER BY score DESC, id LIMIT ?1");
     }
 
-    // Scores that arrive while a commit is under way wait for it and then go to disk
-    // together in the next transaction: one sync for many players, and each of them is
-    // answered only once its own transaction has committed.
-    void add_score(int32_t score, const std::string& name) override {
-        ScoreRecord record;
-        record.score = score;
-        record.name = name;
-        add_record(record);
-    }
+    void add_score(int32_t score, const std::string& name) override { queue_.commit(score, name); }
 
-    void add_record(const ScoreRecord& record) override {
-        Pending mine{&record, false, {}};
-        std::unique_lock lock(queue_mutex_);
-        queue_.push_back(&mine);
-        while (!mine.done) {
-            if (writing_) {
-                written_.wait(lock);
-                continue;
-            }
-            writing_ = true;
-            std::vector<Pending*> batch;
-            batch.swap(queue_);
-            lock.unlock();
-            std::string error = write_batch(batch);
-            lock.lock();
-            for (Pending* pending : batch) {
-                pending->error = error;
-                pending->done = true;
-            }
-            writing_ = false;
-            written_.notify_all();
-        }
-        if (!mine.error.empty())
-            throw StoreError(mine.error);
-    }
+    void add_record(const ScoreRecord& record) override { queue_.commit(record); }
 
     std::vector<HighscoreEntry> best_scores(int count) override {
         return read_best(best_.get(), count);
@@ -218,33 +183,35 @@ class SqliteStore final : public ScoreStore {
     std::string description() const override { return "SQLite database " + path_; }
 
   private:
-    struct Pending {
-        const ScoreRecord* record;
-        bool done = false;
-        std::string error; // why the batch failed; empty once committed
-    };
-
     // One transaction for the whole batch; the reason it failed, or "" once committed.
-    std::string write_batch(const std::vector<Pending*>& batch) {
+    std::string write_batch(const std::vector<PendingScore>& batch) {
         std::lock_guard lock(mutex_);
         sqlite3* db = db_.get();
         std::string error;
         if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
             return "cannot store a score in " + path_ + ": " + sqlite3_errmsg(db);
+        // Whatever way this ends, no transaction stays open to block every later batch.
+        struct RollBackUnlessDone {
+            sqlite3* db;
+            ~RollBackUnlessDone() {
+                if (!sqlite3_get_autocommit(db))
+                    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            }
+        } roll_back{db};
         sqlite3_stmt* insert = insert_.get();
         sqlite3_int64 now = sqlite3_int64(std::time(nullptr));
-        for (const Pending* pending : batch) {
-            const ScoreRecord& record = *pending->record;
+        for (const PendingScore& pending : batch) {
+            const bool verified = pending.record && pending.record->verified;
             sqlite3_reset(insert);
-            sqlite3_bind_int(insert, 1, record.score);
-            sqlite3_bind_blob(insert, 2, record.name.data(), int(record.name.size()),
+            sqlite3_bind_int(insert, 1, pending.score);
+            sqlite3_bind_blob(insert, 2, pending.name->data(), int(pending.name->size()),
                               SQLITE_TRANSIENT);
             sqlite3_bind_int64(insert, 3, now);
-            sqlite3_bind_int(insert, 4, record.verified ? 1 : 0);
+            sqlite3_bind_int(insert, 4, verified ? 1 : 0);
             int result = sqlite3_step(insert);
             sqlite3_reset(insert);
-            if (result == SQLITE_DONE && record.verified)
-                result = insert_proof(sqlite3_last_insert_rowid(db), record);
+            if (result == SQLITE_DONE && verified)
+                result = insert_proof(sqlite3_last_insert_rowid(db), *pending.record);
             if (result != SQLITE_DONE) {
                 error = "cannot store a score in " + path_ + ": " + sqlite3_errmsg(db);
                 break;
@@ -253,8 +220,6 @@ class SqliteStore final : public ScoreStore {
         // With synchronous FULL, a successful COMMIT has synced the log to disk.
         if (error.empty() && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
             error = "cannot commit scores to " + path_ + ": " + sqlite3_errmsg(db);
-        if (!error.empty() && !sqlite3_get_autocommit(db))
-            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
         return error;
     }
 
@@ -313,6 +278,25 @@ class SqliteStore final : public ScoreStore {
         }
     }
 
+    // The default database's folder is made when missing; the folder of a path given by
+    // hand must exist, so that a mistyped path stops the server instead of starting an
+    // empty list.
+    void prepare_folder(bool create) {
+        std::filesystem::path folder = std::filesystem::path(path_).parent_path();
+        if (folder.empty())
+            return;
+        std::error_code error;
+        if (create) {
+            std::filesystem::create_directories(folder, error);
+            if (error)
+                throw StoreError("cannot make the folder " + folder.string() + " for " + path_ +
+                                 ": " + error.message());
+        } else if (!std::filesystem::is_directory(folder, error)) {
+            throw StoreError("the folder " + folder.string() + " of the database " + path_ +
+                             " does not exist");
+        }
+    }
+
     [[noreturn]] void fail(sqlite3* db, const std::string& what) const {
         throw StoreError(what + " " + path_ + ": " + (db ? sqlite3_errmsg(db) : "out of memory"));
     }
@@ -355,13 +339,11 @@ class SqliteStore final : public ScoreStore {
     Statement best_, best_verified_;
     std::mutex reader_mutex_; // reader_ and its statements
 
-    std::mutex queue_mutex_; // guards what follows
-    std::condition_variable written_;
-    std::vector<Pending*> queue_;
-    bool writing_ = false;
+    CommitQueue queue_{
+        [this](const std::vector<PendingScore>& batch) { return write_batch(batch); }};
 };
 } // namespace
 
-std::unique_ptr<ScoreStore> open_sqlite_store(const std::string& path) {
-    return std::make_unique<SqliteStore>(path);
+std::unique_ptr<ScoreStore> open_sqlite_store(const std::string& path, bool create_folder) {
+    return std::make_unique<SqliteStore>(path, create_folder);
 }

@@ -2,17 +2,6 @@
 
 #include <limits>
 
-std::string name_fault(std::string_view name) {
-    if (name.size() > max_name_length)
-        return "name longer than " + std::to_string(max_name_length) + " bytes";
-    for (char c : name) {
-        auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7f || (byte >= 0x80 && byte < 0xa0))
-            return "control character in name";
-    }
-    return "";
-}
-
 std::string score_fault(int64_t score) {
     if (score < 0)
         return "negative score";

@@ -1,6 +1,7 @@
 #include "app/game_sequence.h"
 
 #include "app/play_loop.h"
+#include "app/startup.h"
 #include "audio/music.h"
 #include "screens/highscore_screen.h"
 #include "screens/main_menu.h"
@@ -14,6 +15,7 @@
 #include <cstdlib>
 
 void play_game() {
+    finish_start_up();
     // Each game draws its own seed (from the process's generator, which KARVELON_SEED
     // fixes), from which its chips and smoke follow.
     const uint64_t seed = (static_cast<uint64_t>(std::rand()) << 31) ^ static_cast<uint64_t>(std::rand());

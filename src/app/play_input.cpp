@@ -2,6 +2,7 @@
 
 #include "base/matrix.h"
 #include "platform/window.h"
+#include "scene/hud_layout.h"
 #include "turning/hooks.h"
 #include "turning/play_frame.h"
 #include "turning/play_state.h"
@@ -28,7 +29,6 @@ constexpr float max_pitch = 1.4707963f; // a little short of straight up or down
 constexpr float drag_turn = 0.002f;     // radians per pixel of a drag
 constexpr float pan_per_pixel = -5;     // look_x speed per pixel of a left drag
 constexpr float nearest_camera = 20, farthest_camera = 300, wheel_step = 10;
-constexpr int button_width = 138, button_height = 74;
 
 // Every action reaches the simulation through the frame's record; what the play rules do
 // not allow now simply does not happen.
@@ -175,12 +175,17 @@ void wheel(const SDL_MouseWheelEvent& event) {
 } // namespace
 
 bool on_motor_button(int x, int y) {
-    return x > 0 && x < button_width && y > screen_height - button_height && y < screen_height;
+    return motor_button_area().contains(x, y);
 }
 
 bool on_shop_button(int x, int y) {
-    return x > screen_width - button_width && x < screen_width &&
-           y > screen_height - button_height && y < screen_height;
+    return shop_button_area().contains(x, y);
+}
+
+void end_cut_after_resize() {
+    const LatheView& view = controls.lathe_view;
+    if (wood.cutting && (view.width != screen_width || view.height != screen_height))
+        act(ActionKind::cut_release);
 }
 
 void handle_play_event(const SDL_Event& event) {

@@ -30,6 +30,10 @@ void handle_play_event(const SDL_Event& event);
 bool on_motor_button(int x, int y);
 bool on_shop_button(int x, int y);
 
+// A resize in the middle of a cut ends the cut: the pointer stays on the same pixel, which
+// the new view maps onto another place of the wood. Called each frame before the update.
+void end_cut_after_resize();
+
 // The frame's record with its pointer, held keys, camera and window size filled in from
 // the events handled so far, and its time step.
 FrameInput& finish_frame_input(float dt);

@@ -4,11 +4,9 @@
 #include "audio/game_sounds.h"
 #include "audio/mixer.h"
 #include "audio/music.h"
-#include "platform/frame_clock.h"
 #include "platform/window.h"
 #include "scene/hud.h"
 #include "scene/lathe_scene.h"
-#include "screens/screen_loop.h"
 #include "screens/shop_screen.h"
 #include "turning/particles.h"
 #include "turning/play_frame.h"
@@ -17,24 +15,34 @@
 #include "turning/progress.h"
 #include "turning/tools.h"
 
-#include <SDL.h>
 #include <algorithm>
 #include <iterator>
 
+PlayLoopState play_loop_state;
+
+namespace {
+void draw_play_frame() {
+    draw_scene();
+    begin_2d();
+    draw_hud();
+}
+
+void update_play(float dt) {
+    end_cut_after_resize();
+    play_update(dt);
+}
+
+bool level_over() {
+    return progress.level_over;
+}
+} // namespace
+
+const Screen play_loop{handle_play_event, update_play, draw_play_frame, level_over,
+                       &play_loop_state.clock};
+
 void play_level() {
-    static FrameClock clock;
     begin_level();
-    // The frame that ends the level (by a key or by the update) is still drawn and shown.
-    while (!progress.level_over) {
-        SDL_Event event;
-        while (poll_screen_event(event))
-            handle_play_event(event);
-        play_live_frame(frame_seconds(clock));
-        draw_scene();
-        begin_2d();
-        draw_hud();
-        present_frame();
-    }
+    run_screen(play_loop);
     stop_all_sounds();
     clear_particles();
 }

@@ -8,17 +8,18 @@
 #include "base/version.h"
 #include "graphics/init_gl.h"
 #include "graphics/label.h"
+#include "online/highscore_server.h"
 #include "platform/run_environment.h"
 #include "platform/window.h"
 #include "resources/pack.h"
 #include "resources/settings.h"
 #include "scene/shared_models.h"
-#include "screens/highscore_screen.h"
 
 #include <SDL.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 
@@ -38,14 +39,39 @@ void start_sdl() {
         throw std::runtime_error(std::string("Unable to initialize SDL: ") + SDL_GetError());
 }
 
-void load_shared_sounds() {
-    load_sound(motor_sound, "motor.ogg");
-    load_sound(cutting_sound, "cutting.ogg");
-    load_sound(lightsaber_hit_sound, "lightsaberhit.ogg");
-    load_sound(lightsaber_always_sound, "lightsaberalways.ogg");
-    load_sound(sanding_sound, "sanding.ogg");
+// What the main menu does not show or play: loaded a piece a frame once the first menu
+// frame is on the screen, and all at once when a game starts before they are done. The
+// room and the sounds of play are about a third of what start-up decoded and parsed.
+using StartUpStep = void (*)();
+constexpr StartUpStep later_steps[] = {
+    load_room_model,
+    [] { load_sound(motor_sound, "motor.ogg"); },
+    [] { load_sound(cutting_sound, "cutting.ogg"); },
+    [] { load_sound(lightsaber_hit_sound, "lightsaberhit.ogg"); },
+    [] { load_sound(lightsaber_always_sound, "lightsaberalways.ogg"); },
+    [] { load_sound(sanding_sound, "sanding.ogg"); },
+};
+size_t steps_done = std::size(later_steps); // nothing pending before start_up
+
+// One step a frame, from the second frame on: the first frame's script events (a close
+// at frame 1) are handled before anything more is loaded.
+void next_start_up_step() {
+    static bool first_frame_shown = false;
+    if (!first_frame_shown) {
+        first_frame_shown = true;
+        return;
+    }
+    if (steps_done < std::size(later_steps))
+        later_steps[steps_done++]();
+    else
+        frame_hooks.after_present = nullptr;
 }
 } // namespace
+
+void finish_start_up() {
+    while (steps_done < std::size(later_steps))
+        later_steps[steps_done++]();
+}
 
 void start_up(int argc, char** argv) {
     install_hooks();
@@ -70,7 +96,8 @@ void start_up(int argc, char** argv) {
     init_gl();
 
     open_ui_font(data_file("Vera.ttf"));
-    load_shared_models();
-    load_shared_sounds();
+    load_menu_models();
     unpause_audio();
+    steps_done = 0;
+    frame_hooks.after_present = next_start_up_step;
 }

@@ -3,7 +3,13 @@
 // Brings the game up, in this order: the sound server's media role, the command line
 // ("-window" for a 1024 x 768 window; "-noshaders" and anything else change nothing), the
 // banner, the pack index, the settings, the random seed, SDL, the window and its GL
-// context, the paused audio device, the caption, the fixed GL state, the font, the shared
-// models and sounds, and at last the sound itself. Everything loaded here stays for the
-// whole run. Raises the error of whatever cannot be brought up.
+// context, the paused audio device, the caption, the fixed GL state, the font, the models
+// the main menu shows, and at last the sound itself. The room and the sounds of play
+// follow a piece a frame once the first frame is on the screen (see finish_start_up).
+// Everything loaded stays for the whole run. Raises the error of whatever cannot be
+// brought up.
 void start_up(int argc, char** argv);
+
+// Loads at once whatever start-up left for later and has not loaded yet: a game needs
+// the room and its sounds from its first screen on.
+void finish_start_up();

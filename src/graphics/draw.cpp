@@ -78,6 +78,17 @@ void draw_lit_array(GLenum mode, const float* vertices, int count) {
     glDrawArrays(mode, 0, count);
 }
 
+void draw_lit_elements(GLenum mode, const float* vertices, const uint16_t* indices, int count) {
+    ClientArrays arrays;
+    arrays.enable(GL_VERTEX_ARRAY);
+    arrays.enable(GL_NORMAL_ARRAY);
+    arrays.enable(GL_TEXTURE_COORD_ARRAY);
+    glVertexPointer(3, GL_FLOAT, lit_stride, vertices);
+    glNormalPointer(GL_FLOAT, lit_stride, vertices + 3);
+    glTexCoordPointer(2, GL_FLOAT, lit_stride, vertices + 6);
+    glDrawElements(mode, count, GL_UNSIGNED_SHORT, indices);
+}
+
 void draw_lit_triangles(const float* vertices, int triangles) {
     draw_lit_array(GL_TRIANGLES, vertices, 3 * triangles);
 }

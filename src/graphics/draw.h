@@ -4,6 +4,8 @@
 #include "graphics/label.h"
 #include "graphics/texture.h"
 
+#include <cstdint>
+
 // The three interleaved vertex layouts of the array routines (32-bit floats, no gaps).
 struct TexturedVertex { // position + texture coordinate
     float x, y, z, u, v;
@@ -25,6 +27,9 @@ void draw_textured_array(GLenum mode, const float* vertices, int count); // 5 fl
 void draw_coloured_array(GLenum mode, const float* vertices, int count); // 7 floats a vertex
 void draw_lit_array(GLenum mode, const float* vertices, int count);      // 8 floats a vertex
 void draw_lit_triangles(const float* vertices, int triangles);
+// The same layout drawn through `count` 16-bit indices (glDrawElements): a vertex that
+// several triangles share is lit once.
+void draw_lit_elements(GLenum mode, const float* vertices, const uint16_t* indices, int count);
 // Six vertices of the 8-float layout as two triangles.
 void draw_textured_quad(const float* vertices);
 

@@ -22,25 +22,6 @@ void open_ui_font(const std::string& path) {
     ui_font = font;
 }
 
-Label::Label(Label&& other) noexcept
-    : texture(std::exchange(other.texture, no_texture)), width(other.width), height(other.height) {}
-
-Label& Label::operator=(Label&& other) noexcept {
-    if (this != &other) {
-        if (texture != no_texture)
-            glDeleteTextures(1, &texture);
-        texture = std::exchange(other.texture, no_texture);
-        width = other.width;
-        height = other.height;
-    }
-    return *this;
-}
-
-Label::~Label() {
-    if (texture != no_texture)
-        glDeleteTextures(1, &texture);
-}
-
 namespace {
 
 struct SurfaceFree {

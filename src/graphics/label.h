@@ -16,16 +16,9 @@ void open_ui_font(const std::string& path);
 // A text rendered into an alpha-only texture: white where the glyphs are, the coverage
 // as alpha. Sizes are the texture's, powers of two.
 struct Label {
-    GLuint texture = no_texture;
+    GlTexture texture;
     int width = 0;
     int height = 0;
-
-    Label() = default;
-    Label(const Label&) = delete;
-    Label& operator=(const Label&) = delete;
-    Label(Label&& other) noexcept;
-    Label& operator=(Label&& other) noexcept;
-    ~Label();
 };
 
 // Renders `text` (Latin-1, one byte a character, lines separated by line feeds) into the

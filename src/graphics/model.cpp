@@ -6,25 +6,12 @@
 #include <stdexcept>
 #include <utility>
 
-VertexBuffer::VertexBuffer(VertexBuffer&& other) noexcept : name_(std::exchange(other.name_, 0)) {}
-
-VertexBuffer& VertexBuffer::operator=(VertexBuffer&& other) noexcept {
-    if (this != &other) {
-        if (name_ != 0)
-            glDeleteBuffers(1, &name_);
-        name_ = std::exchange(other.name_, 0);
-    }
-    return *this;
-}
-
-VertexBuffer::~VertexBuffer() {
-    if (name_ != 0)
-        glDeleteBuffers(1, &name_);
-}
-
 void VertexBuffer::upload(const void* bytes, size_t size) {
-    if (name_ == 0)
-        glGenBuffers(1, &name_);
+    if (!name_.valid()) {
+        GLuint name = 0;
+        glGenBuffers(1, &name);
+        name_.reset(name);
+    }
     glBindBuffer(GL_ARRAY_BUFFER, name_);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(size), bytes, GL_STATIC_DRAW);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/unique_handle.h"
 #include "base/vec3.h"
 #include "graphics/gl.h"
 #include "graphics/texture.h"
@@ -28,22 +29,22 @@ struct GroupLight {
     int count = 0; // triangles in the cluster
 };
 
+// A GL buffer name, deleted with its owner.
+struct GlBufferTraits {
+    using Value = GLuint;
+    static constexpr GLuint empty = 0;
+    static void release(GLuint name) { glDeleteBuffers(1, &name); }
+};
+
 // A GL vertex buffer object, deleted with its owner.
 class VertexBuffer {
   public:
-    VertexBuffer() = default;
-    VertexBuffer(const VertexBuffer&) = delete;
-    VertexBuffer& operator=(const VertexBuffer&) = delete;
-    VertexBuffer(VertexBuffer&& other) noexcept;
-    VertexBuffer& operator=(VertexBuffer&& other) noexcept;
-    ~VertexBuffer();
-
     // Generates the buffer if needed, binds it as GL_ARRAY_BUFFER and uploads the bytes.
     void upload(const void* bytes, size_t size);
     GLuint name() const { return name_; }
 
   private:
-    GLuint name_ = 0;
+    UniqueHandle<GlBufferTraits> name_;
 };
 
 constexpr float default_diffuse[4] = {1, 1, 1, 1};

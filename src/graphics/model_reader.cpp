@@ -14,21 +14,6 @@ namespace {
 
 using Tokens = std::vector<std::string>;
 
-Tokens split_tokens(const std::string& line) {
-    Tokens tokens;
-    size_t p = 0;
-    while (p < line.size()) {
-        while (p < line.size() && is_blank(line[p]))
-            ++p;
-        size_t start = p;
-        while (p < line.size() && !is_blank(line[p]))
-            ++p;
-        if (p > start)
-            tokens.emplace_back(line, start, p - start);
-    }
-    return tokens;
-}
-
 // Reads a text asset from the pack in chunks of 256 bytes and hands every line to `handle`
 // as tokens with its line number, the last one too when no line feed ends it. Empty and
 // "#" comment lines are not handed on.
@@ -39,7 +24,7 @@ void read_text_asset(const char* name, const std::function<void(const Tokens&, i
     int line_number = 0;
     auto hand_on = [&](const std::string& line) {
         ++line_number;
-        Tokens tokens = split_tokens(line);
+        Tokens tokens = split_words(line);
         if (!tokens.empty() && tokens[0][0] != '#')
             handle(tokens, line_number);
     };

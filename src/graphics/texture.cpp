@@ -62,10 +62,13 @@ std::vector<uint8_t> half_level(const std::vector<uint8_t>& level, int width, in
 }
 } // namespace
 
-void fill_texture(GLuint& texture, GLint filter, GLenum format, int width, int height,
+void fill_texture(GlTexture& texture, GLint filter, GLenum format, int width, int height,
                   const void* texels) {
-    if (texture == no_texture)
-        glGenTextures(1, &texture);
+    if (!texture.valid()) {
+        GLuint name = 0;
+        glGenTextures(1, &name);
+        texture.reset(name);
+    }
     glBindTexture(GL_TEXTURE_2D, texture);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
@@ -99,27 +102,6 @@ GLuint load_texture(const char* name) {
         height = std::max(height / 2, 1);
     }
     return texture;
-}
-
-Sprite::Sprite(Sprite&& other) noexcept
-    : texture(std::exchange(other.texture, no_texture)), channels(other.channels),
-      width(other.width), height(other.height) {}
-
-Sprite& Sprite::operator=(Sprite&& other) noexcept {
-    if (this != &other) {
-        if (texture != no_texture)
-            glDeleteTextures(1, &texture);
-        texture = std::exchange(other.texture, no_texture);
-        channels = other.channels;
-        width = other.width;
-        height = other.height;
-    }
-    return *this;
-}
-
-Sprite::~Sprite() {
-    if (texture != no_texture)
-        glDeleteTextures(1, &texture);
 }
 
 void load_sprite(Sprite& sprite, const char* name) {

@@ -1,9 +1,18 @@
 #pragma once
 
+#include "base/unique_handle.h"
 #include "graphics/gl.h"
 
 // A texture slot that holds no GL texture yet.
 constexpr GLuint no_texture = 0xFFFFFFFFu;
+
+// A GL texture name, deleted with its owner.
+struct GlTextureTraits {
+    using Value = GLuint;
+    static constexpr GLuint empty = no_texture;
+    static void release(GLuint name) { glDeleteTextures(1, &name); }
+};
+using GlTexture = UniqueHandle<GlTextureTraits>;
 
 // The smallest power of two not smaller than `side` (1 for sides of 1 or less).
 int next_power_of_two(int side);
@@ -11,7 +20,7 @@ int next_power_of_two(int side);
 // Makes `texture` when it holds no GL texture yet, binds it and uploads the texels
 // (tightly packed rows of bytes) as its only level, filtered by `filter` both ways: a
 // sprite or label keeps its texture name when it is filled again.
-void fill_texture(GLuint& texture, GLint filter, GLenum format, int width, int height,
+void fill_texture(GlTexture& texture, GLint filter, GLenum format, int width, int height,
                   const void* texels);
 
 // Decodes the power-of-two PNG asset `name` and uploads it as a mipmapped texture; the
@@ -21,17 +30,10 @@ GLuint load_texture(const char* name);
 
 // A 2-D picture of any size, padded into a power-of-two texture it owns.
 struct Sprite {
-    GLuint texture = no_texture;
+    GlTexture texture;
     int channels = 0;
     int width = 0;  // drawing width in pixels
     int height = 0; // drawing height in pixels
-
-    Sprite() = default;
-    Sprite(const Sprite&) = delete;
-    Sprite& operator=(const Sprite&) = delete;
-    Sprite(Sprite&& other) noexcept;
-    Sprite& operator=(Sprite&& other) noexcept;
-    ~Sprite();
 };
 
 // Decodes `name` into the sprite: the picture sits in the top-left corner of a texture

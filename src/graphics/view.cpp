@@ -13,3 +13,13 @@ void look_at(const vec3& eye, const vec3& centre, const vec3& up) {
     glMultMatrixf(rotation.data());
     glTranslatef(-eye.x, -eye.y, -eye.z);
 }
+
+void set_perspective_view(float fovy, float aspect, float near_plane, float far_plane,
+                          const vec3& eye, const vec3& centre, const vec3& up) {
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    perspective(fovy, aspect, near_plane, far_plane);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    look_at(eye, centre, up);
+}

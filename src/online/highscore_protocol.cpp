@@ -3,6 +3,7 @@
 #include "online/sha1.h"
 
 #include <charconv>
+#include <stdexcept>
 
 namespace {
 bool is_ascii_letter_or_digit(unsigned char c) {
@@ -228,4 +229,26 @@ std::optional<HostPort> parse_host_port(std::string_view text) {
         return std::nullopt;
     result.port = static_cast<uint16_t>(value);
     return result;
+}
+
+HostPort choose_highscore_server(std::string_view override_value, std::string_view built_in) {
+    const std::string_view text = override_value.empty() ? built_in : override_value;
+    std::optional<HostPort> server = parse_host_port(text);
+    if (!server) {
+        if (!override_value.empty())
+            throw std::runtime_error("KARVELON_HIGHSCORE_SERVER must be host[:port], not \"" +
+                                     std::string(override_value) + "\"");
+        throw std::runtime_error("The built-in high-score server \"" + std::string(built_in) +
+                                 "\" is no host[:port]");
+    }
+    return *server;
+}
+
+std::string name_fault(std::string_view name) {
+    if (name.size() > highscore_name_max_bytes)
+        return "name longer than " + std::to_string(highscore_name_max_bytes) + " bytes";
+    for (char c : name)
+        if (!is_name_byte(static_cast<unsigned char>(c)))
+            return "control character in name";
+    return "";
 }

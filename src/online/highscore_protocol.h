@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -11,6 +12,28 @@
 
 // The list holds the five best scores, best first.
 constexpr int highscore_list_size = 5;
+
+// The two requests the game makes: GET the list, POST a submission. Written without the
+// leading slash, as http_request takes them; the server's routes add it.
+constexpr std::string_view highscore_list_path = "Karvelon/highscores.txt";
+constexpr std::string_view highscore_submit_path = "Karvelon/submit.php";
+
+// The port the high-score server listens on unless told otherwise.
+constexpr uint16_t highscore_default_port = 8765;
+
+// A name on the list is at most this many bytes: the server keeps no longer name, and
+// the signature covers exactly the bytes sent.
+constexpr size_t highscore_name_max_bytes = 32;
+
+// True for a byte a name may hold: every Latin-1 byte but the controls (C0, which holds
+// the line feed and carriage return that would break the list's lines, DEL and C1).
+constexpr bool is_name_byte(unsigned char byte) {
+    return byte >= 0x20 && !(byte >= 0x7f && byte < 0xa0);
+}
+
+// Why a name cannot go on the list ("" when it can): longer than highscore_name_max_bytes,
+// or a byte that is no name byte. The name may be empty.
+std::string name_fault(std::string_view name);
 
 // One line of the list: the score, then the name, which is the rest of the line after the
 // number (normally beginning with the separating blank, which is kept).
@@ -70,6 +93,11 @@ struct HostPort {
     std::string host;
     uint16_t port;
 };
+
+// The server the game talks to: `override_value` (the KARVELON_HIGHSCORE_SERVER setting)
+// when it is not empty, else `built_in`. Raises std::runtime_error naming the one that is
+// no host[:port].
+HostPort choose_highscore_server(std::string_view override_value, std::string_view built_in);
 
 // True when `host` can be a host name or a dotted IPv4 address: letters, digits, '-', '.'
 // and '_', at most 253 characters. Nothing else can reach a name lookup or a request line.

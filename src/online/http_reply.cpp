@@ -6,17 +6,17 @@
 #include <stdexcept>
 #include <string_view>
 
-namespace {
-
-[[noreturn]] void fail(const std::string& message) {
+void http_fail(const std::string& message) {
     throw std::runtime_error(message);
 }
 
-void print(const char* prefix, std::string_view text) {
+void print_progress(const char* prefix, std::string_view text) {
     std::fputs(prefix, stdout);
     std::fwrite(text.data(), 1, text.size(), stdout);
     std::fputc('\n', stdout);
 }
+
+namespace {
 
 // The white-space separated words of a header line, read one at a time.
 class Words {
@@ -73,7 +73,7 @@ long read_content_length(std::string_view word) {
     auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
     if (word.empty() || word[0] < '0' || word[0] > '9' || error != std::errc() ||
         end != word.data() + word.size() || value > http_max_body_bytes)
-        fail("Invalid HTTP reply");
+        http_fail("Invalid HTTP reply");
     return static_cast<long>(value);
 }
 
@@ -89,11 +89,12 @@ long read_header_block(std::string_view block) {
         if (status_line) {
             status_line = false;
             if (words.next().substr(0, 5) != "HTTP/")
-                fail("Invalid HTTP reply");
+                http_fail("Invalid HTTP reply");
             int code = 0;
             words.next_int(code);
             if (code != 200)
-                fail("HTTP error (" + std::to_string(code) + "): " + std::string(words.rest()));
+                http_fail("HTTP error (" + std::to_string(code) +
+                          "): " + std::string(words.rest()));
             continue;
         }
         std::string_view name = words.next();
@@ -101,11 +102,11 @@ long read_header_block(std::string_view block) {
             content_length = read_content_length(words.next());
         } else if (name == "Transfer-encoding:" || name == "Transfer-Encoding:") {
             if (words.next() == "chunked")
-                fail("chunked encoding not supported");
+                http_fail("chunked encoding not supported");
         }
     }
     if (status_line)
-        fail("Invalid HTTP reply");
+        http_fail("Invalid HTTP reply");
     return content_length;
 }
 
@@ -117,19 +118,19 @@ std::string read_http_reply(const ReceiveBytes& receive) {
     size_t header_end = std::string::npos;
     while (header_end == std::string::npos) {
         if (buffer.size() >= http_max_header_bytes)
-            fail("Invalid HTTP reply");
+            http_fail("Invalid HTTP reply");
         char piece[64];
         size_t got = receive(piece, sizeof piece);
         if (got == 0)
-            fail("HTTP connection terminated early");
+            http_fail("HTTP connection terminated early");
         size_t search_from = buffer.size() < 3 ? 0 : buffer.size() - 3;
         buffer.append(piece, got);
         header_end = buffer.find("\r\n\r\n", search_from);
     }
     size_t h = header_end + 4;
     if (h > http_max_header_bytes)
-        fail("Invalid HTTP reply");
-    print("headers: ", std::string_view(buffer).substr(0, h));
+        http_fail("Invalid HTTP reply");
+    print_progress("headers: ", std::string_view(buffer).substr(0, h));
 
     long content_length = read_header_block(std::string_view(buffer).substr(0, header_end));
     std::printf("HTTP reply length %ld\n", content_length);
@@ -145,13 +146,13 @@ std::string read_http_reply(const ReceiveBytes& receive) {
             size_t missing = length - reply_body.size();
             size_t got = receive(piece, std::min(missing, sizeof piece));
             if (got == 0)
-                fail("HTTP connection terminated early");
+                http_fail("HTTP connection terminated early");
             reply_body.append(piece, got);
         }
     } else {
         while (size_t got = receive(piece, sizeof piece)) {
             if (reply_body.size() + got > http_max_body_bytes)
-                fail("Invalid HTTP reply");
+                http_fail("Invalid HTTP reply");
             reply_body.append(piece, got);
         }
     }

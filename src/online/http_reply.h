@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <string_view>
 
 // The largest reply the game takes: a header block of 16 KiB and a body of 1 MiB.
 constexpr size_t http_max_header_bytes = 16 * 1024;
@@ -18,3 +19,8 @@ using ReceiveBytes = std::function<size_t(char* buffer, size_t capacity)>;
 // Prints the header block and both lengths. Returns the body; every fault of the reply
 // raises std::runtime_error with the message to show the player.
 std::string read_http_reply(const ReceiveBytes& receive);
+
+// What the client and the reply reader share: a failure raises std::runtime_error with the
+// message to show the player; a progress line is a prefix, the text as it is, a line feed.
+[[noreturn]] void http_fail(const std::string& message);
+void print_progress(const char* prefix, std::string_view text);

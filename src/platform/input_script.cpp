@@ -1,6 +1,7 @@
 #include "platform/input_script.h"
 
 #include "base/format.h"
+#include "base/text.h"
 #include "platform/screenshot.h"
 #include "platform/window.h"
 
@@ -51,46 +52,6 @@ constexpr ModifierKey modifier_keys[] = {
     {SDLK_LSHIFT, KMOD_LSHIFT}, {SDLK_RSHIFT, KMOD_RSHIFT}, {SDLK_LCTRL, KMOD_LCTRL},
     {SDLK_RCTRL, KMOD_RCTRL},   {SDLK_LALT, KMOD_LALT},     {SDLK_RALT, KMOD_RALT},
     {SDLK_LGUI, KMOD_LGUI},     {SDLK_RGUI, KMOD_RGUI},
-};
-
-// Reads one line's words; the rest of the line stays available for free text.
-class LineReader {
-  public:
-    explicit LineReader(const std::string& line) : line_(line) {}
-
-    bool word(std::string& out) {
-        skip_blanks();
-        if (pos_ >= line_.size())
-            return false;
-        size_t start = pos_;
-        while (pos_ < line_.size() && !is_blank(line_[pos_]))
-            ++pos_;
-        out.assign(line_, start, pos_ - start);
-        return true;
-    }
-
-    // Everything after the single blank that follows the last word.
-    std::string rest() {
-        size_t start = pos_ < line_.size() ? pos_ + 1 : pos_;
-        return line_.substr(std::min(start, line_.size()));
-    }
-
-    std::string rest_trimmed() {
-        skip_blanks();
-        size_t end = line_.size();
-        while (end > pos_ && is_blank(line_[end - 1]))
-            --end;
-        return line_.substr(pos_, end - pos_);
-    }
-
-  private:
-    static bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
-    void skip_blanks() {
-        while (pos_ < line_.size() && is_blank(line_[pos_]))
-            ++pos_;
-    }
-    const std::string& line_;
-    size_t pos_ = 0;
 };
 
 bool parse_integer(const std::string& word, long long low, long long high, long long& out) {
@@ -145,10 +106,10 @@ bool read_script_line(std::streambuf& in, std::string& line) {
     }
 }
 
-int read_coordinate(LineReader& reader, const char* what) {
+int read_coordinate(LineWords& reader, const char* what) {
     std::string word;
     long long value = 0;
-    if (!reader.word(word) || !parse_integer(word, -100000, 100000, value))
+    if (!reader.next(word) || !parse_integer(word, -100000, 100000, value))
         throw LineError{format_string("expected the %s as a whole number", what)};
     return static_cast<int>(value);
 }
@@ -161,40 +122,40 @@ const ButtonName* find_button(const std::string& word) {
     return nullptr;
 }
 
-uint8_t read_button(LineReader& reader) {
+uint8_t read_button(LineWords& reader) {
     std::string word;
-    reader.word(word);
+    reader.next(word);
     if (const ButtonName* b = find_button(word))
         return b->button;
     throw LineError{"expected a button: left, middle or right"};
 }
 
-SDL_Keycode read_key(LineReader& reader) {
-    std::string name = reader.rest_trimmed();
+SDL_Keycode read_key(LineWords& reader) {
+    std::string name(reader.rest_trimmed());
     SDL_Keycode key = name.empty() ? SDLK_UNKNOWN : SDL_GetKeyFromName(name.c_str());
     if (key == SDLK_UNKNOWN)
         throw LineError{"unknown key name \"" + name + "\""};
     return key;
 }
 
-void expect_end(LineReader& reader) {
+void expect_end(LineWords& reader) {
     std::string word;
-    if (reader.word(word))
+    if (reader.next(word))
         throw LineError{"unexpected \"" + word + "\" at the end"};
 }
 
 // One script line that is not blank or a comment.
 ScriptStep parse_step(const std::string& line) {
-    LineReader reader(line);
+    LineWords reader(line);
     ScriptStep step;
     std::string word;
     long long frame = 0;
-    reader.word(word);
+    reader.next(word);
     if (!parse_integer(word, 0, 0xFFFFFFFFll, frame))
         throw LineError{"expected a frame number first"};
     step.frame = static_cast<uint32_t>(frame);
 
-    if (!reader.word(word))
+    if (!reader.next(word))
         throw LineError{"expected an event after the frame number"};
     const ActionName* action = std::find_if(std::begin(action_names), std::end(action_names),
                                             [&](const ActionName& a) { return word == a.word; });
@@ -206,7 +167,7 @@ ScriptStep parse_step(const std::string& line) {
     case ScriptAction::motion:
         step.x = read_coordinate(reader, "x position");
         step.y = read_coordinate(reader, "y position");
-        while (reader.word(word)) {
+        while (reader.next(word)) {
             const ButtonName* b = find_button(word);
             if (!b)
                 throw LineError{"expected held buttons (left, middle, right), not \"" + word +
@@ -222,7 +183,7 @@ ScriptStep parse_step(const std::string& line) {
         expect_end(reader);
         break;
     case ScriptAction::wheel:
-        reader.word(word);
+        reader.next(word);
         if (word == "up")
             step.y = 1;
         else if (word == "down")
@@ -237,7 +198,7 @@ ScriptStep parse_step(const std::string& line) {
         step.key = read_key(reader);
         break;
     case ScriptAction::text:
-        step.text = reader.rest();
+        step.text = std::string(reader.rest());
         if (!step.text.empty() && step.text.back() == '\r')
             step.text.pop_back();
         if (step.text.empty())
@@ -246,7 +207,7 @@ ScriptStep parse_step(const std::string& line) {
             throw LineError{"the text is not UTF-8"};
         break;
     case ScriptAction::screenshot:
-        step.text = reader.rest_trimmed();
+        step.text = std::string(reader.rest_trimmed());
         if (step.text.empty())
             throw LineError{"expected the path of the screenshot"};
         break;

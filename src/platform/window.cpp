@@ -5,6 +5,7 @@
 
 #include <GL/gl.h>
 #include <SDL.h>
+#include <algorithm>
 #include <cstdlib>
 #include <dlfcn.h>
 #include <link.h>
@@ -30,25 +31,12 @@ __attribute__((init_priority(101))) SdlShutdownAtExit sdl_shutdown_at_exit;
 } // namespace
 __attribute__((init_priority(101))) WindowState game_window;
 
-WindowState::WindowState(WindowState&& other) noexcept
-    : window(std::exchange(other.window, nullptr)), context(std::exchange(other.context, nullptr)) {
+void SdlWindowTraits::release(SDL_Window* window) {
+    SDL_DestroyWindow(window);
 }
 
-WindowState& WindowState::operator=(WindowState&& other) noexcept {
-    if (this != &other) {
-        WindowState old(std::move(*this));
-        window = std::exchange(other.window, nullptr);
-        context = std::exchange(other.context, nullptr);
-    }
-    return *this;
-}
-
-WindowState::~WindowState() {
-    // The context goes first: GL objects die with it, the window last.
-    if (context)
-        SDL_GL_DeleteContext(context);
-    if (window)
-        SDL_DestroyWindow(window);
+void GlContextTraits::release(void* context) {
+    SDL_GL_DeleteContext(context);
 }
 
 static void window_error() {
@@ -64,12 +52,12 @@ void create_window() {
         if (fullscreen)
             flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
         WindowState state;
-        state.window =
-            SDL_CreateWindow("Karvelon", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                             screen_width, screen_height, flags);
+        state.window.reset(SDL_CreateWindow("Karvelon", SDL_WINDOWPOS_UNDEFINED,
+                                            SDL_WINDOWPOS_UNDEFINED, screen_width,
+                                            screen_height, flags));
         if (!state.window)
             window_error();
-        state.context = SDL_GL_CreateContext(state.window);
+        state.context.reset(SDL_GL_CreateContext(state.window));
         if (!state.context)
             window_error();
         game_window = std::move(state);
@@ -106,6 +94,10 @@ void resize_screen(int32_t width, int32_t height) {
     glViewport(0, 0, width, height);
 }
 
+float screen_aspect() {
+    return static_cast<float>(screen_width) / static_cast<float>(std::max(screen_height, 1));
+}
+
 void begin_2d() {
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
@@ -113,6 +105,8 @@ void begin_2d() {
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
 }
+
+FrameHooks frame_hooks;
 
 void present_frame() {
     take_script_screenshots();
@@ -123,6 +117,8 @@ void present_frame() {
     // without bound over a level.
     glFinish();
     advance_input_script();
+    if (frame_hooks.after_present)
+        frame_hooks.after_present();
     SDL_Delay(5);
 }
 

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "base/unique_handle.h"
+
 #include <cstdint>
+#include <utility>
 
 struct SDL_Window;
 
@@ -8,21 +11,39 @@ struct SDL_Window;
 // follow the real window size at creation and on every resize.
 extern int32_t screen_width;
 extern int32_t screen_height;
+// The drawing area's width over its height, for perspective views; a height below one
+// counts as one.
+float screen_aspect();
 // Full screen at the desktop's own resolution; "-window" clears it for a 1024 x 768 window.
 extern bool fullscreen;
 
 // The one window of the process and its GL context. Tests reset it by assigning a fresh
 // WindowState, which destroys the context before the window.
+struct SdlWindowTraits {
+    using Value = SDL_Window*;
+    static constexpr SDL_Window* empty = nullptr;
+    static void release(SDL_Window* window);
+};
+struct GlContextTraits {
+    using Value = void*; // SDL_GLContext
+    static constexpr void* empty = nullptr;
+    static void release(void* context);
+};
 struct WindowState {
-    SDL_Window* window = nullptr;
-    void* context = nullptr; // SDL_GLContext
+    // Members go in reverse order: the context first (GL objects die with it), the window
+    // last.
+    UniqueHandle<SdlWindowTraits> window;
+    UniqueHandle<GlContextTraits> context;
 
     WindowState() = default;
-    WindowState(const WindowState&) = delete;
-    WindowState& operator=(const WindowState&) = delete;
-    WindowState(WindowState&& other) noexcept;
-    WindowState& operator=(WindowState&& other) noexcept;
-    ~WindowState();
+    WindowState(WindowState&&) noexcept = default;
+    // The old context and window go in the same order as at destruction.
+    WindowState& operator=(WindowState&& other) noexcept {
+        WindowState old(std::move(*this));
+        window = std::move(other.window);
+        context = std::move(other.context);
+        return *this;
+    }
 };
 extern WindowState game_window;
 
@@ -47,7 +68,17 @@ void resize_screen(int32_t width, int32_t height);
 // leaves the modelview matrix current and set to the identity.
 void begin_2d();
 
-// Shows the frame just drawn, then pauses 5 ms.
+// What the platform calls upward; app installs it. Tests reset it by assigning a fresh one.
+struct FrameHooks {
+    // Runs after each frame is on the screen and its script events are queued: start-up
+    // work that the first frame did not need goes here, a piece a frame.
+    void (*after_present)() = nullptr;
+};
+extern FrameHooks frame_hooks;
+
+// Ends a frame: takes the input script's screenshots of it, shows it, waits until GL has
+// finished it, lets the input script's next frame begin (pushing its events), runs the
+// after_present hook, then pauses 5 ms. Frames are counted here.
 void present_frame();
 
 // Ends the program: saves the settings and exits with status 0. Static objects release

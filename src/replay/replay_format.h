@@ -42,6 +42,8 @@ class FrameDecoder {
     // frame that is cut short or cannot come from a player.
     void next(FrameInput& frame);
     bool at_end() const { return p_ == end_; }
+    // Bytes of the data not yet decoded.
+    size_t remaining() const { return static_cast<size_t>(end_ - p_); }
 
   private:
     const uint8_t* p_;

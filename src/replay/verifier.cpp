@@ -198,14 +198,16 @@ VerifyResult verify_replay(const uint8_t* data, size_t size, const VerifyLimits&
             fail(result, number, frame, "a level over recorded as closed in the middle");
             break;
         }
+        // Faults of the level's end are placed after its last frame.
+        const int64_t level_end = static_cast<int64_t>(section.frames);
         if (progress.money != section.money) {
-            fail(result, number, -1,
+            fail(result, number, level_end,
                  format_string("money %d after the level, the replay says %d",
                                int(progress.money), int(section.money)));
             break;
         }
         if (score_state_hash() != section.state_hash) {
-            fail(result, number, -1, "the state at the level's end differs from the replay's");
+            fail(result, number, level_end, "the state at the level's end differs from the replay's");
             break;
         }
 

@@ -11,22 +11,8 @@
 
 PackState pack;
 
-PackState::PackState(PackState&& other) noexcept
-    : pack_fd(std::exchange(other.pack_fd, -1)), pack_index(std::move(other.pack_index)) {}
-
-PackState& PackState::operator=(PackState&& other) noexcept {
-    if (this != &other) {
-        if (pack_fd >= 0)
-            ::close(pack_fd);
-        pack_fd = std::exchange(other.pack_fd, -1);
-        pack_index = std::move(other.pack_index);
-    }
-    return *this;
-}
-
-PackState::~PackState() {
-    if (pack_fd >= 0)
-        ::close(pack_fd);
+void FileDescriptorTraits::release(int fd) {
+    ::close(fd);
 }
 
 // Leading decimal digits of `text` (at least one), as long as the value fits 32 bits.
@@ -46,17 +32,9 @@ static bool parse_uint32(const std::string& text, uint32_t& value) {
 static bool parse_index_line(const char* begin, const char* end, PackState& state) {
     std::string tokens[3];
     int count = 0;
-    const char* p = begin;
-    while (count < 3) {
-        while (p < end && is_blank(*p))
-            ++p;
-        if (p == end)
-            break;
-        const char* start = p;
-        while (p < end && !is_blank(*p))
-            ++p;
-        tokens[count++].assign(start, p);
-    }
+    LineWords words(std::string_view(begin, size_t(end - begin)));
+    while (count < 3 && words.next(tokens[count]))
+        ++count;
     if (count >= 1 && tokens[0] == "END")
         return false;
     if (count < 3)
@@ -74,7 +52,7 @@ static bool parse_index_line(const char* begin, const char* end, PackState& stat
 
 void load_pack_index(const std::string& path) {
     PackState state;
-    state.pack_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    state.pack_fd.reset(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (state.pack_fd < 0)
         throw std::runtime_error("Unable to open: " + path);
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/unique_handle.h"
+
 #include <cstdint>
 #include <map>
 #include <string>
@@ -19,16 +21,16 @@ struct PackLocation {
     uint32_t size;
 };
 
-struct PackState {
-    int pack_fd = -1;
-    std::map<std::string, PackLocation> pack_index;
+// A file descriptor, closed with its owner.
+struct FileDescriptorTraits {
+    using Value = int;
+    static constexpr int empty = -1;
+    static void release(int fd);
+};
 
-    PackState() = default;
-    PackState(const PackState&) = delete;
-    PackState& operator=(const PackState&) = delete;
-    PackState(PackState&& other) noexcept;
-    PackState& operator=(PackState&& other) noexcept;
-    ~PackState();
+struct PackState {
+    UniqueHandle<FileDescriptorTraits> pack_fd;
+    std::map<std::string, PackLocation> pack_index;
 };
 
 // The one open pack of the process. Tests reset it by assigning a fresh PackState.

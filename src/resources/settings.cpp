@@ -42,25 +42,13 @@ struct FileCloser {
 };
 using File = std::unique_ptr<FILE, FileCloser>;
 
-// Splits off the next white-space separated word, or returns false.
-bool next_word(const char*& p, std::string& word) {
-    while (is_blank(*p))
-        ++p;
-    if (*p == '\0')
-        return false;
-    const char* start = p;
-    while (*p && !is_blank(*p))
-        ++p;
-    word.assign(start, p);
-    return true;
-}
-
 void apply_line(const std::string& line) {
     if (line.empty() || line[0] == '#')
         return;
-    const char* p = line.c_str();
+    // A NUL byte ends the line's text.
+    LineWords words(std::string_view(line.c_str()));
     std::string key, value;
-    if (!next_word(p, key) || !next_word(p, value))
+    if (!words.next(key) || !words.next(value))
         return;
     for (const SettingSpec* row = setting_table; row->value; ++row) {
         if (key != row->key)

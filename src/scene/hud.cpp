@@ -1,5 +1,7 @@
 #include "scene/hud.h"
 
+#include "scene/hud_layout.h"
+
 #include "base/format.h"
 #include "graphics/draw.h"
 #include "graphics/gl_scope.h"
@@ -87,7 +89,9 @@ void draw_hud() {
     const float s = play.hud_slide.value;
     const float w = static_cast<float>(screen_width), h = static_cast<float>(screen_height);
 
-    at(10, h - 74 + s, [] { draw_sprite(play.motor_on ? hud.stop_button : hud.start_button); });
+    const Rect motor = motor_button_area();
+    at(static_cast<float>(motor.x + bottom_left_picture_inset), static_cast<float>(motor.y) + s,
+       [] { draw_sprite(play.motor_on ? hud.stop_button : hud.start_button); });
     for (int i = 0; i < slot_count; ++i) {
         const ToolSpec* tool = progress.tool_slots[i];
         if (tool == nullptr)
@@ -105,8 +109,12 @@ void draw_hud() {
         glTranslatef(0, 30, 0);
         draw_heat_bar();
     });
-    at(w - 138, h - 74 + s, [] { draw_sprite(hud.shop_button); });
+    const Rect shop = shop_button_area();
+    at(static_cast<float>(shop.x), static_cast<float>(shop.y) + s,
+       [] { draw_sprite(hud.shop_button); });
     at(10, 10 - s, [] { draw_number(static_cast<int>(progress.time_left), 3); });
     at(w - 110, 52 - 2 * s, [] { draw_number(shown_piece_score(), 5); });
-    at(w - 130, 10 - s, [] { draw_number(progress.money, 6); });
+    const Rect money = money_counter_area();
+    at(static_cast<float>(money.x), static_cast<float>(money.y) - s,
+       [] { draw_number(progress.money, 6); });
 }

@@ -177,7 +177,9 @@ void draw_scene() {
     EnabledCaps caps;
     caps.enable(GL_DEPTH_TEST);
 
-    draw_model(room_model);
+    // The room last: what the lathe, the piece, the axle and the tool cover of it then
+    // fails the depth test before a software rasteriser shades it. The others keep their
+    // order, so where two of them meet at equal depth the same one wins as ever.
     draw_model(lathe_model);
     draw_piece();
     {
@@ -186,6 +188,7 @@ void draw_scene() {
         draw_model(axle_model);
     }
     draw_held_tool();
+    draw_model(room_model);
     draw_chips();
     draw_outlines();
     const float eye_point[3] = {eye.x, eye.y, eye.z};

@@ -94,8 +94,40 @@ LitVertex* emit_band(const LitVertex* a, const LitVertex* b, LitVertex* out) {
     return out;
 }
 
+// The rings of an indexed piece: where each slice's ring starts in the vertex array, made
+// the first time a cap or a band needs it.
+class RingStore {
+  public:
+    RingStore(const float* profile, int32_t n, LitVertex* vertices)
+        : profile_(profile), n_(n), vertices_(vertices) {
+        std::fill(first_, first_ + n, uint16_t{0});
+    }
+    // The vertex index of corner k of slice j's ring.
+    uint16_t ring(int32_t j) {
+        if (first_[j] == 0) {
+            first_[j] = static_cast<uint16_t>(count_);
+            slice_ring(profile_, n_, j, vertices_ + count_);
+            count_ += wood_angle_steps + 1;
+        }
+        return first_[j];
+    }
+    uint16_t add(const LitVertex& v) {
+        vertices_[count_] = v;
+        return static_cast<uint16_t>(count_++);
+    }
+    int32_t count() const { return count_; }
+
+  private:
+    const float* profile_;
+    int32_t n_;
+    LitVertex* vertices_;
+    int32_t count_ = 0;
+    uint16_t first_[slice_count]; // 0: not made yet (index 0 is always a cap's centre)
+};
+
 // The buffers the drawing routines fill every frame, so that drawing never allocates.
-LitVertex wood_vertices[max_wood_vertices];
+LitVertex wood_mesh_vertices[max_wood_mesh_vertices];
+uint16_t wood_mesh_indices[max_wood_vertices];
 ColouredVertex outline_vertices[max_outline_points];
 LitVertex wedge_vertices[max_wedge_vertices];
 
@@ -163,6 +195,46 @@ int32_t build_wood_vertices(const float* profile, int32_t n, LitVertex* out) {
         out = emit_band(a, b, out);
     }
     return static_cast<int32_t>(out - start);
+}
+
+WoodMesh build_wood_mesh(const float* profile, int32_t n, LitVertex* vertices, uint16_t* indices) {
+    n = std::clamp(n, 0, slice_count);
+    if (n == 0)
+        return {};
+    RingStore rings(profile, n, vertices);
+    uint16_t* out = indices;
+
+    // The caps, wedge by wedge as build_wood_vertices lays them out.
+    const uint16_t left_centre = rings.add(LitVertex{0, 0, 0, -1, 0, 0, 0, 0});
+    const uint16_t right_centre =
+        rings.add(LitVertex{slice_length * static_cast<float>(n - 1), 0, 0, 1, 0, 0, 0, 0});
+    const uint16_t first = rings.ring(0), last = rings.ring(n - 1);
+    for (int32_t k = 0; k < wood_angle_steps; ++k) {
+        const auto k0 = static_cast<uint16_t>(k), k1 = static_cast<uint16_t>(k + 1);
+        *out++ = static_cast<uint16_t>(first + k1);
+        *out++ = static_cast<uint16_t>(first + k0);
+        *out++ = left_centre;
+        *out++ = static_cast<uint16_t>(last + k0);
+        *out++ = static_cast<uint16_t>(last + k1);
+        *out++ = right_centre;
+    }
+
+    // The side bands, 32 quads each.
+    WoodBand bands[slice_count];
+    const int32_t band_count = wood_bands(profile, n, bands);
+    for (int32_t i = 0; i < band_count; ++i) {
+        const uint16_t a = rings.ring(bands[i].a), b = rings.ring(bands[i].b);
+        for (int32_t k = 0; k < wood_angle_steps; ++k) {
+            const auto k0 = static_cast<uint16_t>(k), k1 = static_cast<uint16_t>(k + 1);
+            *out++ = static_cast<uint16_t>(a + k0);
+            *out++ = static_cast<uint16_t>(a + k1);
+            *out++ = static_cast<uint16_t>(b + k0);
+            *out++ = static_cast<uint16_t>(a + k1);
+            *out++ = static_cast<uint16_t>(b + k1);
+            *out++ = static_cast<uint16_t>(b + k0);
+        }
+    }
+    return WoodMesh{rings.count(), static_cast<int32_t>(out - indices)};
 }
 
 int32_t build_blade_wedge(const float* edge, int32_t width, LitVertex* out) {
@@ -246,8 +318,9 @@ void draw_wood(const float* profile, int32_t n) {
     glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, wood_diffuse);
     glBindTexture(GL_TEXTURE_2D, wood_render.wood_texture);
 
-    const int32_t count = build_wood_vertices(profile, n, wood_vertices);
-    draw_lit_array(GL_TRIANGLES, &wood_vertices[0].x, count);
+    const WoodMesh mesh = build_wood_mesh(profile, n, wood_mesh_vertices, wood_mesh_indices);
+    draw_lit_elements(GL_TRIANGLES, &wood_mesh_vertices[0].x, wood_mesh_indices,
+                      mesh.index_count);
 }
 
 bool tool_has_blade(const ToolSpec& tool) {

@@ -38,6 +38,18 @@ int32_t wood_bands(const float* profile, int32_t n, WoodBand* out);
 // max_wood_vertices; n is held to 0..512.
 int32_t build_wood_vertices(const float* profile, int32_t n, LitVertex* out);
 
+// The same triangles as build_wood_vertices, in the same order, with each ring stored once
+// and the triangles as indices into the rings: the end caps' centres, then a ring of 33
+// vertices for every slice that a cap or a band ends at. A ring shared by two bands is
+// lit once instead of twice.
+struct WoodMesh {
+    int32_t vertex_count = 0;
+    int32_t index_count = 0;
+};
+constexpr int32_t max_wood_mesh_vertices = 2 + slice_count * (wood_angle_steps + 1);
+static_assert(max_wood_mesh_vertices <= 65536, "ring indices are 16-bit");
+WoodMesh build_wood_mesh(const float* profile, int32_t n, LitVertex* vertices, uint16_t* indices);
+
 // The blade wedge of a blade `width` slices wide whose edge lies at `edge` (profile
 // units): two end triangles, then the upper and lower faces from the edge to the back.
 // Returns the number of vertices, 6 + 12 (width - 1), or 0 for a width below 1.

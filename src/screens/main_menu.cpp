@@ -5,14 +5,13 @@
 #include "base/version.h"
 #include "graphics/draw.h"
 #include "graphics/gl_scope.h"
-#include "graphics/label.h"
 #include "platform/window.h"
 #include "screens/highscore_screen.h"
-#include "screens/screen_loop.h"
 #include "screens/settings_screen.h"
+#include "screens/widgets.h"
 
 #include <SDL.h>
-#include <iterator>
+#include <algorithm>
 
 MainMenuState main_menu_state;
 
@@ -42,38 +41,15 @@ const char* credits_text_format() {
 }
 
 namespace {
-// The six buttons, top to bottom.
-enum MenuButton {
-    start_button,
-    help_button,
-    high_button,
-    settings_button,
-    credits_button,
-    quit_button,
-    button_count
-};
-constexpr const char* button_pictures[button_count] = {"menu_start.png",   "menu_help.png",
-                                                       "menu_high.png",    "menu_settings.png",
-                                                       "menu_credits.png", "menu_quit.png"};
+constexpr const char* button_pictures[menu_button_count] = {
+    "menu_start.png", "menu_help.png",    "menu_high.png",
+    "menu_settings.png", "menu_credits.png", "menu_quit.png"};
 constexpr int button_width = 256, button_height = 40;
-// The back button's hit area: the bottom-left corner, 138 x 74.
-constexpr int back_right = 138, back_height = 74;
-
-int buttons_left() {
-    return screen_width - 286;
-}
-int button_top(int i) {
-    return screen_height - 240 + button_height * i;
-}
-
-bool on_back_button(int x, int y) {
-    return inside_rect(x, y, 0, screen_height - back_height, back_right, back_height);
-}
 
 // The button under a press, or -1.
 int button_at(int x, int y) {
-    for (int i = 0; i < button_count; ++i)
-        if (inside_rect(x, y, buttons_left(), button_top(i), button_width, button_height))
+    for (int i = 0; i < menu_button_count; ++i)
+        if (menu_button_area(i).contains(x, y))
             return i;
     return -1;
 }
@@ -82,23 +58,21 @@ void press_button(int button) {
     MainMenuState& menu = main_menu_state;
     switch (button) {
     case start_button:
-        screen_done = true;
+        menu.start_chosen = true;
         break;
     case help_button:
         menu.help_open = true;
-        render_label(screen_text, ui_font, help_text);
+        render_label(menu.text, ui_font, help_text);
         break;
     case high_button:
         highscore_screen();
-        screen_done = false;
         break;
     case settings_button:
         settings_screen();
-        screen_done = false;
         break;
     case credits_button:
         menu.credits_open = true;
-        render_label(screen_text, ui_font, format_string(credits_text_format(), game_version));
+        render_label(menu.text, ui_font, format_string(credits_text_format(), game_version));
         break;
     case quit_button:
         quit_game();
@@ -115,48 +89,87 @@ void main_menu_event(const SDL_Event& event) {
     if (menu.help_open || menu.credits_open) {
         // Only the back button works over the texts.
         if (on_back_button(x, y))
-            menu = MainMenuState{};
+            menu.help_open = menu.credits_open = false;
         return;
     }
     press_button(button_at(x, y));
 }
-} // namespace
+
+void load_pictures(MainMenuState& menu) {
+    load_sprite(menu.logo, "logo.png");
+    load_sprite(menu.rivud, "rivud.png");
+    for (int i = 0; i < menu_button_count; ++i)
+        load_sprite(menu.buttons[i], button_pictures[i]);
+    load_sprite(menu.back_button, "back_button.png");
+    load_sprite(menu.help_picture, "help.png");
+    scale_sprite(menu.logo, 0.5f);
+    for (Sprite& button : menu.buttons)
+        scale_sprite(button, 0.5f);
+}
 
 void draw_main_menu() {
-    static Sprite logo, rivud, back_button, help_picture;
-    static Sprite buttons[button_count];
-    if (logo.texture == no_texture) {
-        load_sprite(logo, "logo.png");
-        load_sprite(rivud, "rivud.png");
-        for (int i = 0; i < button_count; ++i)
-            load_sprite(buttons[i], button_pictures[i]);
-        load_sprite(back_button, "back_button.png");
-        load_sprite(help_picture, "help.png");
-        scale_sprite(logo, 0.5f);
-        for (Sprite& button : buttons)
-            scale_sprite(button, 0.5f);
-    }
+    MainMenuState& menu = main_menu_state;
+    if (menu.logo.texture == no_texture)
+        load_pictures(menu);
 
     draw_menu_backdrop();
     begin_2d();
-    const MainMenuState& menu = main_menu_state;
     const int w = screen_width, h = screen_height;
     if (menu.credits_open)
-        draw_sprite_at(rivud, w / 2 - 72, h - 100);
-    if (menu.help_open)
-        draw_sprite_at(help_picture, w / 2 - 225, h / 2 + 120);
-    if (menu.help_open || menu.credits_open) {
-        draw_label_at(screen_text, w / 2 - 200, h / 2 - 100);
-        draw_sprite_at(back_button, 10, h - 74);
+        draw_sprite_at(menu.rivud, w / 2 - 72, h - 100);
+    if (menu.help_open) {
+        const RectF place = help_picture_area(menu.help_picture.width, menu.help_picture.height);
+        MatrixScope scope;
+        glTranslatef(place.x, place.y, 0);
+        const float scale = place.width / static_cast<float>(std::max(menu.help_picture.width, 1));
+        glScalef(scale, scale, 1);
+        draw_sprite(menu.help_picture);
     }
-    draw_sprite_at(logo, 10, 10);
+    if (menu.help_open || menu.credits_open) {
+        draw_label_at(menu.text, w / 2 - 200, h / 2 - 100);
+        draw_back_button(menu.back_button);
+    }
+    draw_title(menu.logo);
     if (!menu.help_open && !menu.credits_open)
-        for (int i = 0; i < button_count; ++i)
-            draw_sprite_at(buttons[i], buttons_left(), button_top(i));
+        for (int i = 0; i < menu_button_count; ++i) {
+            const Rect area = menu_button_area(i);
+            draw_sprite_at(menu.buttons[i], area.x, area.y);
+        }
+}
+
+bool main_menu_done() {
+    return main_menu_state.start_chosen;
+}
+} // namespace
+
+const Screen main_menu_loop{main_menu_event, nullptr, draw_main_menu, main_menu_done, nullptr};
+
+RectF help_picture_area(int width, int height) {
+    // Under the help text; on a screen too low for the whole picture it shrinks to the
+    // room left above the bottom edge.
+    const float top = static_cast<float>(screen_height / 2 + 120);
+    const float room = static_cast<float>(screen_height) - top;
+    const float scale =
+        height > 0 ? std::clamp(room / static_cast<float>(height), 0.0f, 1.0f) : 1.0f;
+    const float shown_width = scale * static_cast<float>(width);
+    return {static_cast<float>(screen_width / 2) - shown_width / 2, top, shown_width,
+            scale * static_cast<float>(height)};
+}
+
+Rect menu_button_area(int button) {
+    return {screen_width - 286, screen_height - 240 + button_height * button, button_width,
+            button_height};
+}
+
+void enter_main_menu() {
+    MainMenuState& menu = main_menu_state;
+    menu.help_open = false;
+    menu.credits_open = false;
+    menu.start_chosen = false;
 }
 
 void main_menu() {
     play_music("lobby.ogg");
-    main_menu_state = MainMenuState{};
-    run_screen(main_menu_event, draw_main_menu);
+    enter_main_menu();
+    run_screen(main_menu_loop);
 }

@@ -1,19 +1,51 @@
 #pragma once
 
+#include "base/rect.h"
+#include "graphics/label.h"
+#include "graphics/texture.h"
+#include "screens/screen_loop.h"
+
 // The main menu: six buttons over the turning lathe, with the help and credits shown in
 // place of the buttons. Returns when the player chooses Start; Quit, Escape and q end the
 // program from inside it (the settings are saved first).
 void main_menu();
 
-// One frame of the main menu.
-void draw_main_menu();
+// The menu's six buttons, top to bottom.
+enum MenuButton {
+    start_button,
+    help_button,
+    high_button,
+    settings_button,
+    credits_button,
+    quit_button,
+    menu_button_count
+};
 
-// Which view the menu shows. Each call of main_menu starts on the buttons.
+// Everything the menu keeps. Each visit starts on the buttons; the pictures are loaded on
+// the first frame drawn. Tests reset it by assigning a fresh one.
 struct MainMenuState {
-    bool help_open = false;
-    bool credits_open = false;
+    bool help_open = false;    // the help text shows instead of the buttons
+    bool credits_open = false; // the credits show instead of the buttons
+    bool start_chosen = false; // the menu is done: a new game starts
+    Label text;                // the help or the credits
+    Sprite logo, rivud, back_button, help_picture;
+    Sprite buttons[menu_button_count];
 };
 extern MainMenuState main_menu_state;
+
+// Starts a visit: the buttons view, nothing chosen.
+void enter_main_menu();
+
+// What the menu does each frame.
+extern const Screen main_menu_loop;
+
+// Button i of the menu: 256 x 40 pixels, stacked without gaps, the first 240 pixels
+// above the bottom edge and 286 pixels left of the right edge.
+Rect menu_button_area(int button);
+
+// Where the help view's picture of this size lies: centred under the help text, 120
+// pixels below the middle, made smaller on a screen too low to show it whole.
+RectF help_picture_area(int width, int height);
 
 // The texts of the help and credits views.
 extern const char* const help_text;

@@ -1,31 +1,21 @@
 #include "screens/mission_screen.h"
 
-#include "graphics/draw.h"
-#include "graphics/label.h"
-#include "platform/frame_clock.h"
 #include "platform/window.h"
-#include "screens/overlay.h"
 #include "screens/piece_row.h"
-#include "screens/screen_loop.h"
+#include "screens/widgets.h"
 #include "turning/level_results.h"
 #include "turning/progress.h"
 
 #include <SDL.h>
 
+MissionScreenState mission_state;
+
 namespace {
-// The continue button's hit area: the bottom-right corner, 170 x 74.
-constexpr int continue_width = 170, continue_height = 74;
-
-bool on_continue_button(int x, int y) {
-    return inside_rect(x, y, screen_width - continue_width, screen_height - continue_height,
-                       continue_width, continue_height);
-}
-
 void mission_event(const SDL_Event& event) {
     piece_row_event(event);
     int x = 0, y = 0;
     if (leave_key(event) || (left_click(event, x, y) && on_continue_button(x, y)))
-        screen_done = true;
+        mission_state.continued = true;
 }
 
 std::string mission_label(int32_t piece) {
@@ -33,27 +23,36 @@ std::string mission_label(int32_t piece) {
 }
 
 void draw_mission_screen() {
-    static FrameClock clock;
-    static Sprite title, continue_button;
-    if (title.texture == no_texture) {
-        load_sprite(title, "mission.png");
-        load_sprite(continue_button, "continue_button.png");
-        scale_sprite(title, 0.5f);
+    MissionScreenState& screen = mission_state;
+    if (screen.title.texture == no_texture) {
+        load_sprite(screen.title, "mission.png");
+        load_sprite(screen.continue_button, "continue_button.png");
+        scale_sprite(screen.title, 0.5f);
     }
-    advance_piece_row(frame_seconds(clock));
-
     const int w = screen_width, h = screen_height;
     draw_piece_row();
-    draw_number_at(progress.money, 6, w - 130, 10);
-    draw_label_at(screen_text, w / 2 - 200, h / 2 - 100);
-    draw_sprite_at(continue_button, w - continue_width, h - continue_height);
-    draw_sprite_at(title, 10, 10);
+    draw_money_counter(progress.money);
+    draw_label_at(screen.briefing, w / 2 - 200, h / 2 - 100);
+    draw_continue_button(screen.continue_button);
+    draw_title(screen.title);
+}
+
+bool mission_done() {
+    return mission_state.continued;
 }
 } // namespace
 
-void mission_screen() {
+const Screen mission_loop{mission_event, advance_piece_row, draw_mission_screen, mission_done,
+                          &mission_state.clock};
+
+void enter_mission_screen() {
     const LevelSpec& level = *progress.current_level;
-    render_label(screen_text, ui_font, mission_text(level));
+    mission_state.continued = false;
+    render_label(mission_state.briefing, ui_font, mission_text(level));
     set_up_piece_row(level, mission_label);
-    run_screen(mission_event, draw_mission_screen);
+}
+
+void mission_screen() {
+    enter_mission_screen();
+    run_screen(mission_loop);
 }

@@ -36,10 +36,10 @@ int32_t next_code_point(std::string_view text, size_t& at) {
 
 void append_typed_text(std::string& name, std::string_view utf8) {
     size_t at = 0;
-    while (at < utf8.size() && name.size() < max_name_bytes) {
+    while (at < utf8.size() && name.size() < highscore_name_max_bytes) {
         const int32_t code = next_code_point(utf8, at);
-        // Delete and the C1 controls (U+007F to U+009F) are no letters to show or send.
-        if (code >= 32 && code <= 255 && !(code >= 0x7F && code <= 0x9F))
+        // Only Latin-1 has one byte per character; its controls are no letters to send.
+        if (code >= 0 && code <= 255 && is_name_byte(static_cast<uint8_t>(code)))
             name.push_back(static_cast<char>(static_cast<uint8_t>(code)));
     }
 }

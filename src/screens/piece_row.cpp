@@ -6,7 +6,6 @@
 #include "graphics/view.h"
 #include "platform/window.h"
 #include "scene/wood_render.h"
-#include "screens/screen_loop.h"
 #include "turning/targets.h"
 
 #include <SDL.h>
@@ -45,12 +44,7 @@ void draw_piece_row() {
     const float c = row.carousel.value;
     const int w = screen_width, h = screen_height;
 
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    perspective(45, static_cast<float>(w) / static_cast<float>(std::max(h, 1)), 0.01f, 500);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    look_at({80, 0, 50}, {-20, 0, 10}, {0, 0, 1});
+    set_perspective_view(45, screen_aspect(), 0.01f, 500, {80, 0, 50}, {-20, 0, 10}, {0, 0, 1});
 
     const float key_at[3] = {60, 40, 60}, white[4] = {1, 1, 1, 1};
     const float fill_at[3] = {100, -40, -60}, blue[4] = {0.2f, 0.4f, 0.6f, 1};

@@ -1,21 +1,14 @@
 #include "screens/screen_loop.h"
 
-#include "base/matrix.h"
-#include "graphics/draw.h"
 #include "graphics/gl_scope.h"
 #include "graphics/lights.h"
 #include "graphics/model.h"
 #include "graphics/view.h"
 #include "platform/event_pump.h"
-#include "platform/frame_clock.h"
 #include "platform/window.h"
 #include "scene/shared_models.h"
 
 #include <SDL.h>
-#include <algorithm>
-
-bool screen_done = false;
-Label screen_text;
 
 bool is_key_repeat(const SDL_Event& event) {
     return event.type == SDL_KEYDOWN && event.key.repeat != 0;
@@ -29,16 +22,17 @@ bool poll_screen_event(SDL_Event& event) {
     return false;
 }
 
-void run_screen(const std::function<void(const SDL_Event&)>& handle_event,
-                const std::function<void()>& draw_frame) {
-    screen_done = false;
+void run_screen(const Screen& screen) {
     do {
         SDL_Event event;
         while (poll_screen_event(event))
-            handle_event(event);
-        draw_frame();
+            screen.event(event);
+        const float dt = screen.clock ? frame_seconds(*screen.clock) : 0;
+        if (screen.update)
+            screen.update(dt);
+        screen.draw();
         present_frame();
-    } while (!screen_done);
+    } while (!screen.done());
 }
 
 bool left_click(const SDL_Event& event, int& x, int& y) {
@@ -49,25 +43,9 @@ bool left_click(const SDL_Event& event, int& x, int& y) {
     return true;
 }
 
-bool inside_rect(int x, int y, int left, int top, int width, int height) {
-    return x > left && x < left + width && y > top && y < top + height;
-}
-
 bool leave_key(const SDL_Event& event) {
     return event.type == SDL_KEYDOWN &&
            (event.key.keysym.sym == SDLK_ESCAPE || event.key.keysym.sym == SDLK_q);
-}
-
-void draw_sprite_at(const Sprite& sprite, int x, int y) {
-    MatrixScope scope;
-    glTranslatef(static_cast<float>(x), static_cast<float>(y), 0);
-    draw_sprite(sprite);
-}
-
-void draw_label_at(const Label& label, int x, int y) {
-    MatrixScope scope;
-    glTranslatef(static_cast<float>(x), static_cast<float>(y), 0);
-    draw_label(label);
 }
 
 namespace {
@@ -75,12 +53,8 @@ constexpr uint32_t backdrop_turn_ms = 12000; // one turn of the lathe
 } // namespace
 
 void draw_menu_backdrop() {
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    perspective(45, float(screen_width) / float(std::max(screen_height, 1)), 0.01f, 500);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    look_at({-50, -200, -90}, {-50, 0, -50}, {0, 0, 1});
+    set_perspective_view(45, screen_aspect(), 0.01f, 500, {-50, -200, -90}, {-50, 0, -50},
+                         {0, 0, 1});
 
     const float key_at[3] = {-50, -100, 40}, white[4] = {1, 1, 1, 1};
     const float fill_at[3] = {50, -100, -80}, blue[4] = {0.2f, 0.4f, 0.8f, 1};

@@ -6,27 +6,24 @@
 #include "base/vec3.h"
 #include "graphics/draw.h"
 #include "graphics/gl_scope.h"
-#include "graphics/label.h"
 #include "graphics/lights.h"
 #include "graphics/model.h"
 #include "graphics/view.h"
-#include "platform/frame_clock.h"
 #include "platform/window.h"
 #include "scene/lathe_scene.h"
 #include "scene/shared_models.h"
 #include "scene/wood_render.h"
-#include "screens/overlay.h"
-#include "screens/screen_loop.h"
+#include "screens/decoration_random.h"
+#include "screens/widgets.h"
 #include "turning/particles.h"
 #include "turning/play_frame.h"
 #include "turning/play_update.h"
 #include "turning/progress.h"
-#include "turning/random.h"
-#include "turning/shop.h"
-#include "turning/spring.h"
 
 #include <SDL.h>
 #include <algorithm>
+
+ShopState shop;
 
 namespace {
 // The point of the room where the tools are displayed and the camera looks.
@@ -39,8 +36,6 @@ constexpr float leave_distance = 190;
 
 // How far the money counter and the back button slide out of the screen, in pixels.
 constexpr float slide_out = 74;
-// The back button's hit area: the bottom-left corner, 138 x 74.
-constexpr int back_right = 138, back_height = 74;
 // A buy button is 128 x 64, centred in its column.
 constexpr int buy_width = 128, buy_height = 64;
 // The heat-limit bar: 10 pixels per unit of heat limit, 20 high, under the card.
@@ -57,43 +52,42 @@ constexpr float highest_heat_limit() {
     return highest;
 }
 static_assert(highest_heat_limit() > 0, "every tool has a heat limit");
-// The tool models stand this far apart on the stand, in world units.
-constexpr float model_spacing = 10;
-
-// Everything the shop keeps between frames and visits.
-struct ShopState {
-    Spring3 shop_eye;                  // camera eye
-    Spring shop_slide;                 // pixels the money and the back button are slid out
-    Spring shop_scroll_speed;          // columns per second; carries over
-    float shop_scroll = 0;             // columns; carries over
-    Spring shop_hover[max_shop_tools]; // by tool-table row: 1 under the pointer
-    float shop_mouse[2] = {0, 0};      // last pointer position; carries over
-    ShopOffer offer;                   // the tools on sale, one column each
-    bool shop_leaving = false;
-    bool shop_done = false;
-    FrameClock shop_clock;
-    ShopCardSlots cards; // the slots the text cards show
-};
-ShopState shop;
-
-// The text card of every row of the tool table.
-Label shop_labels[max_shop_tools];
 
 // Column layout (shared by drawing and clicks): each offer owns a column a quarter of
-// the screen wide; the row is centred when the scroll is 0 and moves one column left for
-// each unit of scroll.
+// the screen wide, but never narrower than a text card, so that the cards of a narrow
+// screen do not run into each other (the row then reaches past the edges and scrolls).
+// The row is centred when the scroll is 0 and moves one column left for each unit of
+// scroll.
+int column_pixels() {
+    return std::max(screen_width / 4, shop_card_width);
+}
+float column_width() {
+    return static_cast<float>(column_pixels());
+}
 float column_left(int32_t j) {
-    const int w = screen_width;
+    const int c = column_pixels();
     const int32_t n = shop.offer.count;
-    return static_cast<float>(w / 2) - 0.25f * shop.shop_scroll * static_cast<float>(w) -
-           static_cast<float>(w / 8) + static_cast<float>((w * (1 - n)) / 8) +
-           static_cast<float>(j * (w / 4));
+    return static_cast<float>(screen_width / 2) - shop.shop_scroll * static_cast<float>(c) -
+           static_cast<float>(c / 2) + static_cast<float>((c * (1 - n)) / 2) +
+           static_cast<float>(j * c);
+}
+// The tool models stand one column apart on the stand, in world units: 10 on a
+// 1024 x 768 screen, where a column is 256 pixels and the stand shows 25.6 pixels a unit.
+// The view's scale follows the screen's height, so on other screens the spacing follows
+// the columns.
+float model_spacing() {
+    constexpr float units_per_pixel_at_768 = 10.0f / 256;
+    return column_width() * units_per_pixel_at_768 * 768 /
+           static_cast<float>(std::max(screen_height, 1));
 }
 int card_top() {
     return screen_height / 4;
 }
+// Three quarters down the screen, but on a low screen never down to the back button.
 int buy_top() {
-    return (3 * screen_height) / 4;
+    constexpr int gap = 6;
+    return std::min((3 * screen_height) / 4,
+                    back_button_area().y - buy_height - gap);
 }
 
 void start_leaving() {
@@ -108,18 +102,21 @@ void count_offers() {
     shop.shop_scroll = clamp_shop_scroll(shop.shop_scroll, shop.offer.count);
 }
 
-// A click on the buy button of an offer that the money pays for buys it.
-void click_buy_buttons(int x) {
+// A press on the buy button of an offer that the money pays for buys it.
+void press_buy_buttons(int x, int y) {
+    const float fx = static_cast<float>(x), fy = static_cast<float>(y);
+    if (shop.purchase_guard && shop.bought_button.contains(fx, fy))
+        return;
     for (int32_t j = 0; j < shop.offer.count; ++j) {
         const int32_t row = shop.offer.rows[j];
         const ToolSpec& tool = tool_table[row];
-        const float centre = column_left(j) + static_cast<float>(screen_width / 8);
-        const float fx = static_cast<float>(x);
-        if (fx <= centre - buy_width / 2 || fx >= centre + buy_width / 2 ||
-            !can_afford(tool, progress.money))
+        const RectF button = buy_button_area(j);
+        if (!button.contains(fx, fy) || !can_afford(tool, progress.money))
             continue;
         if (take_action(PlayAction{ActionKind::shop_buy, static_cast<int8_t>(j), 0, 0})) {
             play_sound(lazy_sound(tool.slot == lightsaber_slot ? awwyeah_sound : buy_sound), 0);
+            shop.purchase_guard = true;
+            shop.bought_button = button;
             count_offers();
         }
         return;
@@ -130,6 +127,8 @@ void shop_event(const SDL_Event& event) {
     if (event.type == SDL_MOUSEMOTION) {
         shop.shop_mouse[0] = static_cast<float>(event.motion.x);
         shop.shop_mouse[1] = static_cast<float>(event.motion.y);
+        if (!shop.bought_button.contains(shop.shop_mouse[0], shop.shop_mouse[1]))
+            shop.purchase_guard = false;
         // Dragging flings the row, which coasts to a stop.
         if (event.motion.state & SDL_BUTTON_LMASK)
             shop.shop_scroll_speed = Spring{-0.4f * static_cast<float>(event.motion.xrel), 0, 0};
@@ -142,12 +141,39 @@ void shop_event(const SDL_Event& event) {
     int x = 0, y = 0;
     if (!left_click(event, x, y))
         return;
-    if (inside_rect(x, y, 0, screen_height - back_height, back_right, back_height)) {
+    if (on_back_button(x, y)) {
         start_leaving();
         return;
     }
-    if (y > buy_top() && y < buy_top() + buy_height)
-        click_buy_buttons(x);
+    press_buy_buttons(x, y);
+}
+
+// The room's outlet puffs about once every two seconds. The puffs rise and wander like
+// play's smoke, but every random number they take comes from the decoration's own
+// generator.
+void update_smoke(float dt) {
+    std::list<Particle>& smoke = particles.smoke_particles;
+    for (auto it = smoke.begin(); it != smoke.end();) {
+        Particle& p = *it;
+        const float ux = decoration_range(-2, 2), uy = decoration_range(-2, 2),
+                    uz = decoration_range(-2, 2);
+        const float vx = p.vx + (-0.1f * p.vx + ux * dt) * dt;
+        const float vy = p.vy + (-0.1f * p.vy + uy * dt) * dt;
+        const float vz = p.vz + (20 - 0.1f * p.vz + uz * dt) * dt;
+        p.x += p.vx * dt;
+        p.y += p.vy * dt;
+        p.z += p.vz * dt;
+        p.vx = vx, p.vy = vy, p.vz = vz;
+        p.age += dt;
+        it = p.age > 2 ? smoke.erase(it) : std::next(it);
+    }
+    if (dt > 0 && decoration_range(0, 1 / dt) < 0.5f) {
+        Particle puff = make_smoke(room_smoke_point.x, room_smoke_point.y, room_smoke_point.z);
+        puff.vx += decoration_range(-2, 2);
+        puff.vy += decoration_range(-2, 2);
+        puff.vz += decoration_range(-2, 2);
+        smoke.push_back(puff);
+    }
 }
 
 // One frame's motion: the overlay sliding, the row coasting, the camera flying, the
@@ -158,21 +184,14 @@ void update_shop(float dt) {
     shop.shop_scroll += shop.shop_scroll_speed.value * dt;
     shop.shop_scroll = clamp_shop_scroll(shop.shop_scroll, shop.offer.count);
     shop.shop_eye.advance(dt, soft_stiffness, soft_damping);
-
-    // The room's outlet puffs about once every two seconds.
-    update_particles(dt);
-    if (dt > 0 && random_range(0, 1 / dt) < 0.5f) {
-        Particle puff = make_smoke(room_smoke_point.x, room_smoke_point.y, room_smoke_point.z);
-        spawn_particle(puff);
-    }
+    update_smoke(dt);
     if (shop.shop_leaving && shop.shop_eye.value.x > shop_centre.x + leave_distance)
         shop.shop_done = true;
 
     const float mx = shop.shop_mouse[0], my = shop.shop_mouse[1];
-    const float column_width = static_cast<float>(screen_width / 4);
     for (int32_t j = 0; j < shop.offer.count; ++j) {
         const float left = column_left(j);
-        const bool over = mx > left && mx < left + column_width &&
+        const bool over = mx > left && mx < left + column_width() &&
                           my > static_cast<float>(card_top()) &&
                           my < static_cast<float>(screen_height);
         shop.shop_hover[shop.offer.rows[j]].target = over ? 1.0f : 0.0f;
@@ -183,14 +202,9 @@ void update_shop(float dt) {
 
 // The room from the shop's camera, with the tools on sale standing in a row.
 void draw_shop_view() {
-    const int w = screen_width, h = screen_height;
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    perspective(45, static_cast<float>(w) / static_cast<float>(std::max(h, 1)), 0.01f, 1000);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
     const vec3 eye = shop.shop_eye.value;
-    look_at(eye, shop_centre + vec3{0, 0, 5}, {0, 0, 1});
+    set_perspective_view(45, screen_aspect(), 0.01f, 1000, eye, shop_centre + vec3{0, 0, 5},
+                         {0, 0, 1});
 
     add_model_lights(room_model);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -207,8 +221,8 @@ void draw_shop_view() {
         MatrixScope scope;
         glTranslatef(shop_centre.x, shop_centre.y, shop_centre.z);
         glTranslatef(0,
-                     model_spacing * (static_cast<float>(j) - 0.5f * static_cast<float>(n - 1) -
-                                      shop.shop_scroll),
+                     model_spacing() * (static_cast<float>(j) - 0.5f * static_cast<float>(n - 1) -
+                                        shop.shop_scroll),
                      shop.shop_hover[row].value - 1);
         glRotatef(-90, 0, 0, 1);
         float edge[max_blade_width] = {};
@@ -223,7 +237,7 @@ void draw_shop_view() {
 // Pixels per unit of heat limit: 10, unless the longest bar would then run into the next
 // column (a quarter of a narrow screen); then all bars shrink alike to fit.
 float heat_bar_scale() {
-    const float room = static_cast<float>(screen_width / 4) - bar_column_margin;
+    const float room = column_width() - bar_column_margin;
     return std::clamp(room / highest_heat_limit(), 0.0f, bar_pixels_per_heat);
 }
 
@@ -244,48 +258,60 @@ void draw_heat_bar(float heat_limit) {
     draw_lit_array(GL_LINE_STRIP, outline, 5);
 }
 
-void draw_shop() {
-    static Sprite shop_sprite, back_button_sprite, buy_button_sprite;
-    if (shop_sprite.texture == no_texture) {
-        load_sprite(shop_sprite, "shop.png");
-        scale_sprite(shop_sprite, 0.5f);
-        load_sprite(back_button_sprite, "back_button.png");
-        load_sprite(buy_button_sprite, "buy_button.png");
+void draw_shop_overlay() {
+    if (shop.shop_sprite.texture == no_texture) {
+        load_sprite(shop.shop_sprite, "shop.png");
+        scale_sprite(shop.shop_sprite, 0.5f);
+        load_sprite(shop.back_button, "back_button.png");
+        load_sprite(shop.buy_button, "buy_button.png");
     }
     // Every "Replaces" line names the tool now in its slot: after a purchase, and after a
     // tool broke in play since the cards were last rendered.
     if (cards_need_render(shop.cards, progress.tool_slots))
         for (int32_t row = 0; tool_table[row].description; ++row)
-            render_label(shop_labels[row], ui_font,
+            render_label(shop.shop_labels[row], ui_font,
                          tool_card_text(tool_table[row], progress.tool_slots));
 
-    const int w = screen_width, h = screen_height;
     const float slide = shop.shop_slide.value;
     begin_2d();
-    draw_number_at(progress.money, 6, static_cast<float>(w - 130), 10 - slide);
-    draw_sprite_at(shop_sprite, 10, 10);
+    draw_money_counter(progress.money, slide);
+    draw_title(shop.shop_sprite);
     for (int32_t j = 0; j < shop.offer.count; ++j) {
         const int32_t row = shop.offer.rows[j];
         const ToolSpec& tool = tool_table[row];
-        const float left = column_left(j);
         {
             MatrixScope scope;
-            glTranslatef(left, static_cast<float>(card_top()), 0);
-            draw_label(shop_labels[row]);
+            glTranslatef(column_left(j), static_cast<float>(card_top()), 0);
+            draw_label(shop.shop_labels[row]);
             glTranslatef(0, bar_below_card, 0);
             draw_heat_bar(tool.heat_limit);
         }
-        if (can_afford(tool, progress.money))
-            draw_sliding_sprite(buy_button_sprite, left + static_cast<float>(w / 8 - buy_width / 2),
-                                static_cast<float>(buy_top()));
+        if (can_afford(tool, progress.money)) {
+            const RectF button = buy_button_area(j);
+            draw_sprite_at(shop.buy_button, button.x, button.y);
+        }
     }
-    draw_sliding_sprite(back_button_sprite, 10, static_cast<float>(h - back_height) + slide);
+    draw_back_button(shop.back_button, slide);
+}
+
+void draw_shop() {
+    draw_shop_view();
+    draw_shop_overlay();
+}
+
+bool shop_finished() {
+    return shop.shop_done;
 }
 } // namespace
 
-void shop_screen() {
-    play_music("lobby.ogg");
+const Screen shop_loop{shop_event, update_shop, draw_shop, shop_finished, &shop.shop_clock};
 
+RectF buy_button_area(int32_t j) {
+    const float centre = column_left(j) + static_cast<float>(column_pixels() / 2);
+    return {centre - buy_width / 2, static_cast<float>(buy_top()), buy_width, buy_height};
+}
+
+void enter_shop() {
     // The camera flies in from the room towards the stand and the overlay slides in.
     shop.shop_eye.value = eye_outside;
     shop.shop_eye.velocity = vec3{};
@@ -295,16 +321,13 @@ void shop_screen() {
         hover = Spring{};
     shop.shop_leaving = false;
     shop.shop_done = false;
+    shop.purchase_guard = false;
     count_offers();
+}
 
-    while (!shop.shop_done) {
-        SDL_Event event;
-        while (poll_screen_event(event))
-            shop_event(event);
-        update_shop(frame_seconds(shop.shop_clock));
-        draw_shop_view();
-        draw_shop();
-        present_frame();
-    }
+void shop_screen() {
+    play_music("lobby.ogg");
+    enter_shop();
+    run_screen(shop_loop);
     clear_particles();
 }

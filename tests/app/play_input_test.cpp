@@ -1,4 +1,5 @@
 #include "app/play_input.h"
+#include "app/play_loop.h"
 #include "audio/game_sounds.h"
 #include "audio/mixer.h"
 #include "base/matrix.h"
@@ -408,6 +409,25 @@ TEST_F(PlayInputTest, APressOnTheWoodCutsOnlyWithTheMotorRunningAndAFrameDrawn) 
     tools.tool_overheated = true;
     click(x, y);
     EXPECT_FALSE(wood.cutting);
+}
+
+// A resize while the tool is engaged ends the cut: the pointer keeps its pixel, which the
+// resized view would map onto another place of the wood. Without a resize the cut goes on.
+TEST_F(PlayInputTest, AResizeInTheMiddleOfACutEndsTheCut) {
+    toggle_motor();
+    play.spin = Spring{1000, 0, 1000};
+    int x = 0, y = 0;
+    window_point_of_axis(0, x, y);
+    click(x, y);
+    ASSERT_TRUE(wood.cutting);
+    play_loop.update(0.02f);
+    EXPECT_TRUE(wood.cutting);
+
+    screen_width = 800;
+    screen_height = 600;
+    play_loop.update(0.02f);
+    EXPECT_FALSE(wood.cutting);
+    EXPECT_EQ(count_if_playing(cutting_sound), 0);
 }
 
 } // namespace

@@ -22,6 +22,15 @@ TEST(FailedBuild, ArtGeneratorLeavesOnlyWholeFiles) {
     EXPECT_NE(run_on_a_nearly_full_disk(command), 0) << "the build would go on";
     for (const auto& file : fs::directory_iterator(dir.path())) {
         const std::string name = file.path().filename().string();
+        if (file.is_directory()) { // the desktop icons, installed rather than packed
+            ASSERT_EQ(name, "desktop");
+            for (const auto& icon : fs::directory_iterator(file.path())) {
+                const std::string built = std::string(KARVELON_TEST_ICON_DIR) + "/" +
+                                          icon.path().filename().string();
+                EXPECT_TRUE(read_file(icon.path()) == read_file(built)) << built << " is cut short";
+            }
+            continue;
+        }
         ASSERT_TRUE(pack_has(name)) << name << " left behind";
         EXPECT_TRUE(read_file(file.path()) == pack_bytes(name)) << name << " is cut short";
     }

@@ -23,11 +23,21 @@ TEST(Reproducible, ArtGeneratorPaintsTheSameBytesAgain) {
     for (const auto& file : fs::directory_iterator(dir.path())) {
         std::string name = file.path().filename().string();
         SCOPED_TRACE(name);
+        if (file.is_directory()) { // the desktop icons, installed rather than packed
+            ASSERT_EQ(name, "desktop");
+            for (const auto& icon : fs::directory_iterator(file.path())) {
+                const std::string built = std::string(KARVELON_TEST_ICON_DIR) + "/" +
+                                          icon.path().filename().string();
+                EXPECT_TRUE(read_file(icon.path()) == read_file(built)) << built;
+                ++compared;
+            }
+            continue;
+        }
         ASSERT_TRUE(pack_has(name)) << "generated but not packed";
         EXPECT_TRUE(read_file(file.path()) == pack_bytes(name)) << "differs from the built pack";
         ++compared;
     }
-    EXPECT_GT(compared, 40);
+    EXPECT_GT(compared, 49);
 }
 
 TEST(Reproducible, PackBuilderGivesTheSamePackFromTheSameFiles) {

@@ -1,7 +1,9 @@
 #include "audio_fixtures.h"
 
 #include "resources/pack.h"
+#include "support/child_process.h"
 #include "support/pack_file.h"
+#include "support/temp_dir.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -10,8 +12,6 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vorbis/vorbisenc.h>
 
 void write_pack(const std::string& path,
@@ -117,35 +117,13 @@ std::vector<int16_t> noise(uint32_t frames, uint32_t seed, int16_t amplitude) {
 }
 
 namespace {
-// Runs a program with arguments (no shell), standard output into `output` if given.
+// Runs a tool of the system by name (no shell), its standard output into `output` if given.
 int run(const std::vector<std::string>& args, std::string* output) {
-    int pipe_fds[2];
-    if (pipe(pipe_fds) != 0)
-        throw std::runtime_error("pipe failed");
-    pid_t pid = fork();
-    if (pid == 0) {
-        dup2(pipe_fds[1], 1);
-        close(pipe_fds[0]);
-        close(pipe_fds[1]);
-        std::vector<char*> argv;
-        for (const auto& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    close(pipe_fds[1]);
-    std::string text;
-    char buffer[4096];
-    ssize_t n;
-    while ((n = read(pipe_fds[0], buffer, sizeof buffer)) > 0)
-        text.append(buffer, static_cast<size_t>(n));
-    close(pipe_fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
+    TempDir dir;
+    ChildResult result = run_child(args[0], {args.begin() + 1, args.end()}, {}, dir.path(), 120);
     if (output)
-        *output = text;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        *output = result.out;
+    return result.exit_status;
 }
 
 uint32_t le32(const std::string& b, size_t at) {

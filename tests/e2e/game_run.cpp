@@ -2,7 +2,6 @@
 
 #include "support/files.h"
 
-#include <png.h>
 #include <sstream>
 #include <stdexcept>
 
@@ -20,6 +19,71 @@ ChildResult GameRun::run(const std::string& script) {
                      home.path(), 120);
 }
 
+namespace {
+struct ControlPlace {
+    Control control;
+    PixelRect rect;
+};
+
+// Where each control is on the 1024 x 768 window. The menu's six buttons are 256 x 40,
+// stacked from 240 pixels above the bottom, 286 from the right edge.
+constexpr ControlPlace control_places[] = {
+    {Control::menu_start, {738, 528, 256, 40}},
+    {Control::menu_help, {738, 568, 256, 40}},
+    {Control::menu_high_scores, {738, 608, 256, 40}},
+    {Control::menu_settings, {738, 648, 256, 40}},
+    {Control::menu_credits, {738, 688, 256, 40}},
+    {Control::menu_quit, {738, 728, 256, 40}},
+    {Control::back, {0, 694, 138, 74}},
+    {Control::continue_level, {854, 694, 170, 74}},
+    {Control::play_motor, {0, 694, 138, 74}},
+    {Control::play_shop, {886, 694, 138, 74}},
+    {Control::money_counter, {894, 10, 120, 32}},
+};
+} // namespace
+
+PixelRect control_rect(Control control) {
+    for (const ControlPlace& place : control_places)
+        if (place.control == control)
+            return place.rect;
+    throw std::logic_error("a control without a place in the table");
+}
+
+Script& Script::at(int frame, const std::string& event) {
+    text_ += std::to_string(frame) + " " + event + "\n";
+    return *this;
+}
+
+Script& Script::click(int frame, Control control) {
+    const PixelRect r = control_rect(control);
+    return at(frame, "down left " + std::to_string(r.x + r.width / 2) + " " +
+                         std::to_string(r.y + r.height / 2));
+}
+
+Script& Script::key(int frame, const std::string& name) {
+    return at(frame, "key " + name);
+}
+
+Script& Script::screenshot(int frame, const std::string& path) {
+    return at(frame, "screenshot " + path);
+}
+
+Script& Script::close(int frame) {
+    return at(frame, "close");
+}
+
+Script& Script::type_cheat(int frame) {
+    // SDL names letter keys in upper case.
+    for (int i = 0; cheat_code[i]; ++i)
+        key(frame + i, std::string(1, char(cheat_code[i] - 'a' + 'A')));
+    return *this;
+}
+
+Script& Script::start_game(int frame) {
+    click(frame, Control::menu_start);
+    return click(frame + 3, Control::continue_level);
+}
+
 std::vector<std::string> lines_starting(const std::string& text, const std::string& prefix) {
     std::vector<std::string> lines;
     std::istringstream in(text);
@@ -35,53 +99,4 @@ std::vector<std::string> music_played(const std::string& out) {
     for (const std::string& line : lines_starting(out, "playing: "))
         names.push_back(line.substr(9));
     return names;
-}
-
-Picture read_picture(const std::string& path) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str()))
-        throw std::runtime_error("cannot read " + path);
-    image.format = PNG_FORMAT_RGB;
-    Picture picture;
-    picture.width = int(image.width);
-    picture.height = int(image.height);
-    picture.pixels.resize(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, picture.pixels.data(), 0, nullptr))
-        throw std::runtime_error("cannot decode " + path);
-    return picture;
-}
-
-namespace {
-template <class Test>
-int count_pixels(const Picture& picture, int x, int y, int width, int height, Test test) {
-    int n = 0;
-    for (int j = y; j < y + height && j < picture.height; ++j)
-        for (int i = x; i < x + width && i < picture.width; ++i)
-            n += test(picture.at(i, j)) ? 1 : 0;
-    return n;
-}
-} // namespace
-
-int differing_pixels(const Picture& a, const Picture& b, int x, int y, int width, int height) {
-    if (a.width != b.width || a.height != b.height)
-        throw std::runtime_error("pictures of different sizes");
-    int n = 0;
-    for (int j = y; j < y + height && j < a.height; ++j)
-        for (int i = x; i < x + width && i < a.width; ++i) {
-            const uint8_t *p = a.at(i, j), *q = b.at(i, j);
-            n += (p[0] != q[0] || p[1] != q[1] || p[2] != q[2]) ? 1 : 0;
-        }
-    return n;
-}
-
-int wood_pixels(const Picture& picture, int x, int y, int width, int height) {
-    return count_pixels(picture, x, y, width, height, [](const uint8_t* p) {
-        return p[0] > 150 && p[0] > p[1] + 30 && p[1] > p[2] + 20;
-    });
-}
-
-int white_pixels(const Picture& picture, int x, int y, int width, int height) {
-    return count_pixels(picture, x, y, width, height,
-                        [](const uint8_t* p) { return p[0] > 220 && p[1] > 220 && p[2] > 220; });
 }

@@ -1,11 +1,10 @@
 #pragma once
 
 #include "support/child_process.h"
+#include "support/picture.h"
 #include "support/temp_dir.h"
 
-#include <cstdint>
 #include <string>
-#include <utility>
 #include <vector>
 
 // One run of the game as its own process: headless (offscreen video, dummy audio), in a
@@ -20,11 +19,57 @@ struct GameRun {
     // test starts a server of its own, so that no run ever talks to another machine.
     std::string highscore_server = "127.0.0.1:1";
 
-    // Runs the game with this script; a run that does not end within two minutes fails.
+    // Runs the game with this script; a run that does not end within two minutes (times
+    // the tests' time factor) fails.
     ChildResult run(const std::string& script);
 
     std::string file(const std::string& name) const { return home.file(name); }
     std::string settings_file() const { return home.file(".trelk.cfg"); }
+};
+
+// The controls whole-game scripts press, by name. Their rectangles, on the 1024 x 768
+// window of "-window", are in one table (game_run.cpp).
+enum class Control {
+    menu_start,
+    menu_help,
+    menu_high_scores,
+    menu_settings,
+    menu_credits,
+    menu_quit,
+    back,           // help, credits, settings, shop and high scores: bottom left
+    continue_level, // briefing and results: bottom right
+    play_motor,     // play's Start/Stop button, bottom left
+    play_shop,      // play's shop button, bottom right
+    money_counter,  // the money at the top right of play and of the screens
+};
+PixelRect control_rect(Control control);
+
+// The cheat code of this build (the build setting KARVELON_CHEAT_CODE).
+inline constexpr const char* cheat_code = KARVELON_TEST_CHEAT_CODE;
+
+// An input script built event by event, each at its frame.
+class Script {
+  public:
+    // Any event line of the input script.
+    Script& at(int frame, const std::string& event);
+    // A press of the left button in the middle of the control (screens act on the press).
+    Script& click(int frame, Control control);
+    // A key pressed and released, by its SDL name.
+    Script& key(int frame, const std::string& name);
+    Script& screenshot(int frame, const std::string& path);
+    Script& close(int frame);
+    // The cheat code typed during play, one letter a frame from `frame` on; the frame
+    // after the last letter is `frame + 5`.
+    Script& type_cheat(int frame);
+    // From the menu: Start at `frame`, then the briefing's continue button three frames
+    // later; play begins on the frame after that.
+    Script& start_game(int frame);
+
+    const std::string& text() const { return text_; }
+    operator const std::string&() const { return text_; }
+
+  private:
+    std::string text_;
 };
 
 // The lines of some output that start with `prefix`, in order.
@@ -32,20 +77,3 @@ std::vector<std::string> lines_starting(const std::string& text, const std::stri
 
 // The music a run started, in order, without the "playing: " before each name.
 std::vector<std::string> music_played(const std::string& out);
-
-// A screenshot read back as 8-bit RGB, rows top down.
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<uint8_t> pixels;
-    const uint8_t* at(int x, int y) const { return &pixels[(size_t(y) * width + x) * 3]; }
-};
-Picture read_picture(const std::string& path);
-
-// Pixels of the rectangle (x, y, width, height) where two pictures differ.
-int differing_pixels(const Picture& a, const Picture& b, int x, int y, int width, int height);
-
-// Pixels of the rectangle in the warm wood colours of the menu buttons.
-int wood_pixels(const Picture& picture, int x, int y, int width, int height);
-
-// Pixels of the rectangle that are nearly white (text, outlines).
-int white_pixels(const Picture& picture, int x, int y, int width, int height);

@@ -1,6 +1,6 @@
 #include "game_run.h"
 #include "online/highscore_protocol.h"
-#include "reply_server.h"
+#include "support/fake_http_server.h"
 
 #include <gtest/gtest.h>
 
@@ -8,12 +8,13 @@ namespace {
 
 // From the menu: a game started, the cheat's 5000 in money, the level left with Escape,
 // and the menu's high-score button pressed at frame 40.
-const std::string money_then_high_scores = "2 down left 866 548\n"
-                                           "5 down left 864 738\n"
-                                           "10 key V\n11 key O\n12 key K\n13 key Z\n14 key U\n"
-                                           "15 key F2\n"
-                                           "20 key Escape\n"
-                                           "40 down left 866 628\n";
+const std::string money_then_high_scores = Script()
+                                               .start_game(2)
+                                               .type_cheat(10)
+                                               .key(15, "F2")
+                                               .key(20, "Escape")
+                                               .click(40, Control::menu_high_scores)
+                                               .text();
 
 const std::string five_entries = "9000 Tove\n8000 Eero\n7000 Aino\n6000 Iida\n1000 Onni\n";
 
@@ -21,16 +22,11 @@ std::vector<std::string> request_lines(const std::string& out) {
     return lines_starting(out, "request: ");
 }
 
-// Pixels of the rectangle that are nearly white (text).
-int text_pixels(const Picture& picture, int x, int y, int width, int height) {
-    return white_pixels(picture, x, y, width, height);
-}
-
 // The list is fetched on entry; 5000 beats the fifth entry, so the name entry opens; the
 // typed name (q is a letter here, the euro sign has no Latin-1 byte and is left out) is
 // sent, signed with the game's key, and the list is fetched again.
 TEST(HighScores, QualifyingScoreIsTypedAndSentThenTheListComesAgain) {
-    ReplyServer server({ok_reply(five_entries), ok_reply("stored"),
+    FakeHttpServer server(std::vector<std::string>{ok_reply(five_entries), ok_reply("stored"),
                         ok_reply("9000 Tove\n8000 Eero\n7000 Aino\n6000 Iida\n5000 Ann q\n")});
     GameRun game;
     game.highscore_server = server.address();
@@ -58,48 +54,42 @@ TEST(HighScores, QualifyingScoreIsTypedAndSentThenTheListComesAgain) {
     EXPECT_NE(run.out.find(body), std::string::npos);
 
     // Money shown at the top right while the name is typed, gone once the score is stored.
-    const Picture entry = read_picture(game.file("entry.png"));
-    const Picture after = read_picture(game.file("after.png"));
-    EXPECT_GT(differing_pixels(entry, after, 894, 10, 120, 32), 200);
+    const Picture entry = read_png(game.file("entry.png"));
+    const Picture after = read_png(game.file("after.png"));
+    EXPECT_GT(differing_pixels(entry, after, control_rect(Control::money_counter)), 200);
     // The entry field below the middle line is gone after the submission.
-    EXPECT_GT(differing_pixels(entry, after, 10, 384, 300, 100), 500);
+    EXPECT_GT(differing_pixels(entry, after, {10, 384, 300, 100}), 500);
 }
 
 // A failed submission shows its message, keeps the money and does not reopen the entry;
 // the next visit asks for the name again.
 TEST(HighScores, FailedSubmissionKeepsTheMoneyAndShowsWhy) {
-    ReplyServer server({ok_reply(five_entries), "HTTP/1.1 503 Busy\r\nContent-Length: 0\r\n\r\n",
+    FakeHttpServer server(std::vector<std::string>{ok_reply(five_entries), "HTTP/1.1 503 Busy\r\nContent-Length: 0\r\n\r\n",
                         ok_reply(five_entries)});
     GameRun game;
     game.highscore_server = server.address();
-    ChildResult run = game.run(money_then_high_scores +
-                               "43 text Ann\n44 key Return\n"
-                               "46 screenshot " +
-                               game.file("failed.png") +
-                               "\n"
-                               "47 key Return\n" // the entry is closed: nothing is sent
-                               "48 key Escape\n"
-                               "50 down left 866 628\n" // high scores again
-                               "52 screenshot " +
-                               game.file("again.png") +
-                               "\n"
-                               "53 key Escape\n54 key Escape\n56 key Escape\n");
+    Script script;
+    script.at(43, "text Ann").key(44, "Return").screenshot(46, game.file("failed.png"));
+    script.key(47, "Return"); // the entry is closed: nothing is sent
+    script.key(48, "Escape").click(50, Control::menu_high_scores); // high scores again
+    script.screenshot(52, game.file("again.png")).key(53, "Escape").key(54, "Escape");
+    ChildResult run = game.run(money_then_high_scores + script.key(56, "Escape").text());
     ASSERT_EQ(run.exit_status, 0) << run.err;
     EXPECT_EQ(server.requests().size(), 3u) << run.out;
     const std::vector<std::string> requests = request_lines(run.out);
     ASSERT_GE(requests.size(), 3u);
 
     // The error in the middle of the left half; the money counter still at the top right.
-    const Picture failed = read_picture(game.file("failed.png"));
-    EXPECT_GT(text_pixels(failed, 10, 334, 300, 20), 30);
-    const Picture again = read_picture(game.file("again.png"));
-    EXPECT_EQ(differing_pixels(failed, again, 894, 10, 120, 32), 0);
+    const Picture failed = read_png(game.file("failed.png"));
+    EXPECT_GT(count_pixels(failed, {10, 334, 300, 20}, white_pixel), 30);
+    const Picture again = read_png(game.file("again.png"));
+    EXPECT_EQ(differing_pixels(failed, again, control_rect(Control::money_counter)), 0);
 }
 
 // Escape closes the name entry without sending; a second Escape leaves the screen and a
 // third quits from the menu.
 TEST(HighScores, EscapeClosesTheEntryAndThenTheScreen) {
-    ReplyServer server({ok_reply(five_entries)});
+    FakeHttpServer server(std::vector<std::string>{ok_reply(five_entries)});
     GameRun game;
     game.highscore_server = server.address();
     ChildResult run =
@@ -124,20 +114,20 @@ TEST(HighScores, RepliesThatAreNoListOnlyShowAMessage) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         GameRun game;
-        std::unique_ptr<ReplyServer> server;
+        std::unique_ptr<FakeHttpServer> server;
         if (!c.reply.empty()) {
-            server = std::make_unique<ReplyServer>(std::vector<std::string>{c.reply});
+            server = std::make_unique<FakeHttpServer>(std::vector<std::string>{c.reply});
             game.highscore_server = server->address();
         }
         // From the menu straight to the high scores: no money, no name entry.
-        ChildResult run = game.run("2 down left 866 628\n"
-                                   "4 screenshot " +
-                                   game.file("list.png") +
-                                   "\n"
-                                   "5 key Escape\n7 key Escape\n");
+        ChildResult run = game.run(Script()
+                                       .click(2, Control::menu_high_scores)
+                                       .screenshot(4, game.file("list.png"))
+                                       .key(5, "Escape")
+                                       .key(7, "Escape"));
         ASSERT_EQ(run.exit_status, 0) << run.err;
-        const Picture list = read_picture(game.file("list.png"));
-        EXPECT_GT(text_pixels(list, 10, 334, 300, 20), 30);
+        const Picture list = read_png(game.file("list.png"));
+        EXPECT_GT(count_pixels(list, {10, 334, 300, 20}, white_pixel), 30);
     }
 }
 

@@ -23,51 +23,37 @@ size_t position(const std::string& out, const std::string& text) {
     return out.find(text);
 }
 
-// The pieces of a script that start a game from the menu: Start, then a click where the
-// mission screen's continue button is (which lands on nothing in play).
-const char* start_game = "2 down left 866 548\n"
-                         "3 up left 866 548\n"
-                         "5 down left 864 738\n"
-                         "6 up left 864 738\n";
-
 // A level played with the mouse and keys as a player would: the motor started with Space,
 // a press on the wood, a drag along it and the release cut it; the outline and the score
 // change; the motor stopped, the piece rises and is paid with the coin's ring; Escape
 // then goes straight back to the menu, without a results screen.
 TEST(Play, ALevelPlayedThroughRealInput) {
     GameRun game;
-    std::string script = start_game;
-    auto add = [&](const std::string& line) { script += line + "\n"; };
-    add("60 key Space");
+    Script script;
+    script.start_game(2).key(60, "Space");
     // The chisel goes in at the left of the groove the first piece asks for and moves
     // along it in steps of about its own width, resting a moment at each so that it cuts
     // a little deeper there (a moving blade only ever skims), short of overheating.
-    add("99 motion 370 384");
-    add("100 screenshot " + game.file("before.png"));
-    add("101 down left 370 384");
+    script.at(99, "motion 370 384").screenshot(100, game.file("before.png"));
+    script.at(101, "down left 370 384");
     for (int step = 0; step < 8; ++step)
-        add(std::to_string(102 + 10 * step) + " motion " + std::to_string(370 + 40 * step) +
-            " 384 left");
-    add("182 up left 650 384");
-    add("183 screenshot " + game.file("cut.png"));
-    add("184 key Space");
-    add("290 screenshot " + game.file("paid.png"));
-    add("291 key Escape");
-    add("300 screenshot " + game.file("menu.png"));
-    add("301 close");
+        script.at(102 + 10 * step, "motion " + std::to_string(370 + 40 * step) + " 384 left");
+    script.at(182, "up left 650 384").screenshot(183, game.file("cut.png")).key(184, "Space");
+    script.screenshot(290, game.file("paid.png")).key(291, "Escape");
+    script.screenshot(300, game.file("menu.png")).close(301);
     ChildResult run = game.run(script);
     ASSERT_EQ(run.exit_status, 0) << run.err;
     EXPECT_EQ(run.err.find("ERROR"), std::string::npos) << run.err;
 
-    const Picture before = read_picture(game.file("before.png"));
-    const Picture cut = read_picture(game.file("cut.png"));
-    const Picture paid = read_picture(game.file("paid.png"));
+    const Picture before = read_png(game.file("before.png"));
+    const Picture cut = read_png(game.file("cut.png"));
+    const Picture paid = read_png(game.file("paid.png"));
     // The white outline of the wood floats above the piece, near the top of the view; the
     // piece's score is at the top right, under the money.
-    EXPECT_GT(differing_pixels(before, cut, 0, 40, 890, 80), 200);
-    EXPECT_GT(differing_pixels(before, cut, 914, 52, 100, 32), 50);
+    EXPECT_GT(differing_pixels(before, cut, {0, 40, 890, 80}), 200);
+    EXPECT_GT(differing_pixels(before, cut, {914, 52, 100, 32}), 50);
     // Paid: the money at the top right has changed.
-    EXPECT_GT(differing_pixels(cut, paid, 894, 10, 120, 32), 50);
+    EXPECT_GT(differing_pixels(cut, paid, {894, 10, 120, 32}), 50);
 
     const size_t level = position(run.out, "playing: trelkpop.ogg");
     const size_t coin = position(run.out, "loading coin.ogg");
@@ -78,8 +64,8 @@ TEST(Play, ALevelPlayedThroughRealInput) {
     EXPECT_EQ(music_played(run.out),
               (std::vector<std::string>{"lobby.ogg", "trelkpop.ogg", "lobby.ogg"}));
     EXPECT_EQ(position(run.out, "hayjoo.ogg"), std::string::npos);
-    const Picture menu = read_picture(game.file("menu.png"));
-    EXPECT_GT(wood_pixels(menu, 738, 528, 256, 240), 256 * 240 / 2);
+    const Picture menu = read_png(game.file("menu.png"));
+    EXPECT_GT(count_pixels(menu, {738, 528, 256, 240}, wood_pixel), 256 * 240 / 2);
 }
 
 // The cheat word typed in play, then F1, passes each level; the sixth one runs out of
@@ -88,20 +74,19 @@ TEST(Play, ALevelPlayedThroughRealInput) {
 TEST(Play, TheCheatPassesLevelsAndRunningOutOfTimeEndsOne) {
     GameRun game;
     game.frame_step = "0.2";
-    std::string script = start_game;
-    script += "10 key V\n11 key O\n12 key K\n13 key Z\n14 key U\n";
+    Script script;
+    script.start_game(2).type_cheat(10);
     for (int level = 0; level < 5; ++level) {
         const int f1 = 15 + 6 * level;
-        script += std::to_string(f1) + " key F1\n";
-        // Where the results and the next mission screens continue: nothing in play.
-        script += std::to_string(f1 + 2) + " down left 864 738\n";
-        script += std::to_string(f1 + 4) + " down left 864 738\n";
+        script.key(f1, "F1");
+        script.click(f1 + 2, Control::continue_level); // the results
+        script.click(f1 + 4, Control::continue_level); // the next briefing
     }
     // Level 6 gives 40 seconds: 200 frames of 0.2 s. Its results screen continues to the
     // high scores, and leaving them to the menu.
-    script += "270 down left 864 738\n";
-    script += "300 key Escape\n"; // out of the high scores
-    script += "302 screenshot " + game.file("menu.png") + "\n303 close\n";
+    script.click(270, Control::continue_level);
+    script.key(300, "Escape"); // out of the high scores
+    script.screenshot(302, game.file("menu.png")).close(303);
     ChildResult run = game.run(script);
     ASSERT_EQ(run.exit_status, 0) << run.err;
 
@@ -111,8 +96,8 @@ TEST(Play, TheCheatPassesLevelsAndRunningOutOfTimeEndsOne) {
                          "lightsaberpop.ogg", "talttapop.ogg", "lightsaberpop.ogg", "lobby.ogg"}))
         << run.out;
     EXPECT_EQ(position(run.out, "loading coin.ogg"), std::string::npos);
-    const Picture menu = read_picture(game.file("menu.png"));
-    EXPECT_GT(wood_pixels(menu, 738, 528, 256, 240), 256 * 240 / 2);
+    const Picture menu = read_png(game.file("menu.png"));
+    EXPECT_GT(count_pixels(menu, {738, 528, 256, 240}, wood_pixel), 256 * 240 / 2);
 }
 
 } // namespace

@@ -8,45 +8,6 @@
 
 namespace {
 
-// On a 1024 x 768 window: the menu's Start, Settings and Quit buttons, the continue
-// button of the briefing and the results, play's shop button, and the back button.
-const char* const click_start = "down left 866 548";
-const char* const click_settings = "down left 866 668";
-const char* const click_quit = "down left 866 748";
-const char* const click_continue = "down left 864 738";
-const char* const click_shop = "down left 950 730";
-const char* const click_back = "down left 60 740";
-
-// A script built line by line: add(frame, event).
-struct Script {
-    std::string text;
-    void add(int frame, const std::string& event) {
-        text += std::to_string(frame) + " " + event + "\n";
-    }
-};
-
-// Pixels of the rectangle for which `test` holds.
-template <class Test>
-int pixels_where(const Picture& picture, int x, int y, int width, int height, Test test) {
-    int n = 0;
-    for (int row = y; row < y + height; ++row)
-        for (int col = x; col < x + width; ++col)
-            n += test(picture.at(col, row)) ? 1 : 0;
-    return n;
-}
-
-// Pixels in a strong red: the stamp, the cross of a setting that is off.
-int red_pixels(const Picture& picture, int x, int y, int width, int height) {
-    return pixels_where(picture, x, y, width, height,
-                        [](const uint8_t* p) { return p[0] > 150 && p[1] < 70 && p[2] < 70; });
-}
-
-// Pixels in a clear green: the tick of a setting that is on.
-int green_pixels(const Picture& picture, int x, int y, int width, int height) {
-    return pixels_where(picture, x, y, width, height,
-                        [](const uint8_t* p) { return p[1] > p[0] + 40 && p[1] > p[2] + 40; });
-}
-
 // Pixels where the rectangle at (ax, ay) of one picture differs from the one at (bx, by) of
 // another by more than a shade in some channel: a different glyph or icon, not the room
 // behind it shifting by a fraction of a pixel.
@@ -70,7 +31,7 @@ constexpr int stamp_x = 362, stamp_y = 360, stamp_w = 300, stamp_h = 128;
 // The level total, six digits of 20 x 32 left of the middle.
 constexpr int total_x = 392, total_y = 320, total_w = 120, total_h = 32;
 // The money counter at the top right.
-constexpr int money_x = 894, money_y = 10, money_w = 120, money_h = 32;
+const PixelRect money = control_rect(Control::money_counter);
 
 // Level 1 passed with the cheat goes on to the briefing of level 2; level 2, whose four
 // pieces are each taken off the lathe untouched, fails with the stamp on its results, and
@@ -79,30 +40,28 @@ TEST(Screens, ALevelPassedAndALevelFailed) {
     GameRun game;
     game.frame_step = "0.2";
     Script s;
-    s.add(2, click_start);
-    s.add(4, "screenshot " + game.file("mission1.png"));
-    s.add(5, click_continue);
+    s.click(2, Control::menu_start);
+    s.screenshot(4, game.file("mission1.png"));
+    s.click(5, Control::continue_level);
     // In play: the cheat word, then F1 passes the level.
-    const char* letters[] = {"V", "O", "K", "Z", "U"};
-    for (int i = 0; i < 5; ++i)
-        s.add(10 + i, std::string("key ") + letters[i]);
-    s.add(15, "key F1");
-    s.add(30, "screenshot " + game.file("passed.png"));
-    s.add(31, click_continue);
-    s.add(34, "screenshot " + game.file("mission2.png"));
-    s.add(35, "key Escape"); // continues, as the button does
+    s.type_cheat(10);
+    s.key(15, "F1");
+    s.screenshot(30, game.file("passed.png"));
+    s.click(31, Control::continue_level);
+    s.screenshot(34, game.file("mission2.png"));
+    s.key(35, "Escape"); // continues, as the button does
     // Each piece: the motor on and off again; once it has stopped the piece rises, scoring
     // nothing, and the next comes down.
     for (int piece = 0; piece < 4; ++piece) {
-        s.add(50 + 40 * piece, "key Space");
-        s.add(55 + 40 * piece, "key Space");
+        s.key(50 + 40 * piece, "Space");
+        s.key(55 + 40 * piece, "Space");
     }
-    s.add(260, "screenshot " + game.file("failed.png"));
-    s.add(262, "key q"); // continues, as the button does
-    s.add(264, "key Escape"); // leaves the high scores that end the game
-    s.add(270, "screenshot " + game.file("menu.png"));
-    s.add(271, "close");
-    ChildResult run = game.run(s.text);
+    s.screenshot(260, game.file("failed.png"));
+    s.key(262, "q"); // continues, as the button does
+    s.key(264, "Escape"); // leaves the high scores that end the game
+    s.screenshot(270, game.file("menu.png"));
+    s.close(271);
+    ChildResult run = game.run(s);
     ASSERT_EQ(run.exit_status, 0) << run.err;
     EXPECT_EQ(run.err.find("ERROR"), std::string::npos) << run.err;
 
@@ -112,20 +71,20 @@ TEST(Screens, ALevelPassedAndALevelFailed) {
                                         "lobby.ogg", "lobby.ogg"}))
         << run.out;
 
-    const Picture mission1 = read_picture(game.file("mission1.png"));
-    const Picture mission2 = read_picture(game.file("mission2.png"));
-    const Picture passed = read_picture(game.file("passed.png"));
-    const Picture failed = read_picture(game.file("failed.png"));
+    const Picture mission1 = read_png(game.file("mission1.png"));
+    const Picture mission2 = read_png(game.file("mission2.png"));
+    const Picture passed = read_png(game.file("passed.png"));
+    const Picture failed = read_png(game.file("failed.png"));
     // Each briefing shows its level's text.
-    EXPECT_GT(white_pixels(mission1, text_x, text_y, text_w, text_h), 500);
-    EXPECT_GT(differing_pixels(mission1, mission2, text_x, text_y, text_w, text_h), 500);
+    EXPECT_GT(count_pixels(mission1, {text_x, text_y, text_w, text_h}, white_pixel), 500);
+    EXPECT_GT(differing_pixels(mission1, mission2, {text_x, text_y, text_w, text_h}), 500);
     // The stamp only on the failed level; the totals differ (1000 and 0).
-    EXPECT_GT(red_pixels(failed, stamp_x, stamp_y, stamp_w, stamp_h), 3000);
-    EXPECT_LT(red_pixels(passed, stamp_x, stamp_y, stamp_w, stamp_h), 100);
-    EXPECT_GT(differing_pixels(passed, failed, total_x, total_y, total_w, total_h), 50);
+    EXPECT_GT(count_pixels(failed, {stamp_x, stamp_y, stamp_w, stamp_h}, red_pixel), 3000);
+    EXPECT_LT(count_pixels(passed, {stamp_x, stamp_y, stamp_w, stamp_h}, red_pixel), 100);
+    EXPECT_GT(differing_pixels(passed, failed, {total_x, total_y, total_w, total_h}), 50);
     // The results' continue button and title have slid in; the menu is back.
-    EXPECT_GT(wood_pixels(failed, 864, 704, 140, 54), 140 * 54 / 2);
-    EXPECT_GT(wood_pixels(read_picture(game.file("menu.png")), 738, 528, 256, 240), 256 * 240 / 2);
+    EXPECT_GT(count_pixels(failed, {864, 704, 140, 54}, wood_pixel), 140 * 54 / 2);
+    EXPECT_GT(count_pixels(read_png(game.file("menu.png")), {738, 528, 256, 240}, wood_pixel), 256 * 240 / 2);
 }
 
 // The cheat's money, the shop opened from play, a tool bought: the money drops, the row
@@ -134,25 +93,23 @@ TEST(Screens, ALevelPassedAndALevelFailed) {
 TEST(Screens, TheShopSellsAToolInTheMiddleOfALevel) {
     GameRun game;
     Script s;
-    s.add(2, click_start);
-    s.add(5, click_continue);
-    const char* letters[] = {"V", "O", "K", "Z", "U"};
-    for (int i = 0; i < 5; ++i)
-        s.add(10 + i, std::string("key ") + letters[i]);
-    s.add(15, "key F2");
-    s.add(18, "screenshot " + game.file("play.png"));
-    s.add(20, click_shop);
-    s.add(80, "screenshot " + game.file("shop.png"));
+    s.click(2, Control::menu_start);
+    s.click(5, Control::continue_level);
+    s.type_cheat(10);
+    s.key(15, "F2");
+    s.screenshot(18, game.file("play.png"));
+    s.click(20, Control::play_shop);
+    s.screenshot(80, game.file("shop.png"));
     // Four tools on sale, a quarter of the screen each: the first buy button is under the
     // first column ("Basic curve", 500).
-    s.add(81, "down left 128 600");
-    s.add(82, "screenshot " + game.file("bought.png"));
-    s.add(83, "down left 128 600"); // where the button was: the row has closed up
-    s.add(100, "screenshot " + game.file("bought_later.png"));
-    s.add(101, "key Escape");
-    s.add(160, "screenshot " + game.file("back.png"));
-    s.add(161, "close");
-    ChildResult run = game.run(s.text);
+    s.at(81, "down left 128 600");
+    s.screenshot(82, game.file("bought.png"));
+    s.at(83, "down left 128 600"); // where the button was: the row has closed up
+    s.screenshot(100, game.file("bought_later.png"));
+    s.key(101, "Escape");
+    s.screenshot(160, game.file("back.png"));
+    s.close(161);
+    ChildResult run = game.run(s);
     ASSERT_EQ(run.exit_status, 0) << run.err;
     EXPECT_EQ(run.err.find("ERROR"), std::string::npos) << run.err;
 
@@ -167,21 +124,21 @@ TEST(Screens, TheShopSellsAToolInTheMiddleOfALevel) {
     EXPECT_LT(bought, level_music);
     EXPECT_EQ(run.out.find("awwyeah.ogg"), std::string::npos);
 
-    const Picture play = read_picture(game.file("play.png"));
-    const Picture shop = read_picture(game.file("shop.png"));
-    const Picture after = read_picture(game.file("bought.png"));
-    const Picture later = read_picture(game.file("bought_later.png"));
-    const Picture back = read_picture(game.file("back.png"));
+    const Picture play = read_png(game.file("play.png"));
+    const Picture shop = read_png(game.file("shop.png"));
+    const Picture after = read_png(game.file("bought.png"));
+    const Picture later = read_png(game.file("bought_later.png"));
+    const Picture back = read_png(game.file("back.png"));
     // 5000 before, 4500 after, and the second click charged nothing.
     auto money_change = [&](const Picture& a, const Picture& b) {
-        return strongly_differing_regions(a, money_x, money_y, b, money_x, money_y, money_w,
-                                          money_h);
+        return strongly_differing_regions(a, money.x, money.y, b, money.x, money.y, money.width,
+                                          money.height);
     };
     EXPECT_GT(money_change(shop, after), 100);
     EXPECT_LT(money_change(after, later), 40);
     // Four buy buttons before, three after: the first column's button is gone.
-    EXPECT_GT(wood_pixels(shop, 64, 576, 128, 64), 128 * 64 / 2);
-    EXPECT_LT(wood_pixels(after, 64, 576, 128, 64), 128 * 64 / 10);
+    EXPECT_GT(count_pixels(shop, {64, 576, 128, 64}, wood_pixel), 128 * 64 / 2);
+    EXPECT_LT(count_pixels(after, {64, 576, 128, 64}, wood_pixel), 128 * 64 / 10);
     // Back in play the HUD shows the new tool's icon in slot 3 as well as the old one's in
     // slot 1 (both chisels have the basic icon); before, slot 3 was empty.
     constexpr int slot1_x = 200, slot3_x = 360, icons_y = 668, icon_side = 64;
@@ -199,32 +156,30 @@ TEST(Screens, TheLightsaberIsBoughtFromTheFarEndOfTheRow) {
     GameRun game;
     game.frame_step = "0.2";
     Script s;
-    s.add(2, click_start);
-    s.add(5, click_continue);
-    const char* letters[] = {"V", "O", "K", "Z", "U"};
-    for (int i = 0; i < 5; ++i)
-        s.add(10 + i, std::string("key ") + letters[i]);
+    s.click(2, Control::menu_start);
+    s.click(5, Control::continue_level);
+    s.type_cheat(10);
     for (int level = 0; level < 3; ++level) {
-        s.add(15 + 6 * level, "key F1");
-        s.add(17 + 6 * level, click_continue); // the results
-        s.add(19 + 6 * level, click_continue); // the next briefing
+        s.key(15 + 6 * level, "F1");
+        s.click(17 + 6 * level, Control::continue_level); // the results
+        s.click(19 + 6 * level, Control::continue_level); // the next briefing
     }
-    s.add(40, "key F2");
-    s.add(41, "screenshot " + game.file("play.png"));
-    s.add(42, click_shop);
-    s.add(58, "screenshot " + game.file("row.png"));
+    s.key(40, "F2");
+    s.screenshot(41, game.file("play.png"));
+    s.click(42, Control::play_shop);
+    s.screenshot(58, game.file("row.png"));
     // Eleven tools: dragged hard to the left the row stops with its last column, the
     // chainsaw, in the middle and the lightsaber left of it.
-    s.add(60, "motion 900 300");
-    s.add(61, "motion 700 300 left");
-    s.add(62, "motion 700 300");
-    s.add(70, "screenshot " + game.file("far_end.png"));
-    s.add(71, "down left 256 600");
-    s.add(73, "screenshot " + game.file("bought.png"));
-    s.add(74, "key q");
-    s.add(100, "screenshot " + game.file("back.png"));
-    s.add(101, "close");
-    ChildResult run = game.run(s.text);
+    s.at(60, "motion 900 300");
+    s.at(61, "motion 700 300 left");
+    s.at(62, "motion 700 300");
+    s.screenshot(70, game.file("far_end.png"));
+    s.at(71, "down left 256 600");
+    s.screenshot(73, game.file("bought.png"));
+    s.key(74, "q");
+    s.screenshot(100, game.file("back.png"));
+    s.close(101);
+    ChildResult run = game.run(s);
     ASSERT_EQ(run.exit_status, 0) << run.err;
     EXPECT_EQ(run.err.find("ERROR"), std::string::npos) << run.err;
 
@@ -235,21 +190,21 @@ TEST(Screens, TheLightsaberIsBoughtFromTheFarEndOfTheRow) {
     EXPECT_EQ(music[music.size() - 2], "lobby.ogg");
     EXPECT_EQ(music.back(), "lightsaberpop.ogg");
 
-    const Picture row = read_picture(game.file("row.png"));
-    const Picture far_end = read_picture(game.file("far_end.png"));
-    const Picture bought = read_picture(game.file("bought.png"));
-    EXPECT_GT(differing_pixels(row, far_end, 0, 192, 1024, 200), 10000);
+    const Picture row = read_png(game.file("row.png"));
+    const Picture far_end = read_png(game.file("far_end.png"));
+    const Picture bought = read_png(game.file("bought.png"));
+    EXPECT_GT(differing_pixels(row, far_end, {0, 192, 1024, 200}), 10000);
     // The lightsaber's and the chainsaw's buy buttons; with the money spent, the row closes
     // up at the same end and the chainsaw, still in the middle, has none.
-    EXPECT_GT(wood_pixels(far_end, 192, 576, 128, 64), 128 * 64 / 2);
-    EXPECT_GT(wood_pixels(far_end, 448, 576, 128, 64), 128 * 64 / 2);
-    EXPECT_LT(wood_pixels(bought, 448, 576, 128, 64), 128 * 64 / 10);
-    EXPECT_GT(strongly_differing_regions(far_end, money_x, money_y, bought, money_x, money_y,
-                                         money_w, money_h),
+    EXPECT_GT(count_pixels(far_end, {192, 576, 128, 64}, wood_pixel), 128 * 64 / 2);
+    EXPECT_GT(count_pixels(far_end, {448, 576, 128, 64}, wood_pixel), 128 * 64 / 2);
+    EXPECT_LT(count_pixels(bought, {448, 576, 128, 64}, wood_pixel), 128 * 64 / 10);
+    EXPECT_GT(strongly_differing_regions(far_end, money.x, money.y, bought, money.x, money.y,
+                                         money.width, money.height),
               100);
     // Back in play, an icon in slot 7, which was empty before.
-    const Picture play = read_picture(game.file("play.png"));
-    const Picture back = read_picture(game.file("back.png"));
+    const Picture play = read_png(game.file("play.png"));
+    const Picture back = read_png(game.file("back.png"));
     constexpr int slot7_x = 680, icons_y = 668, icon_side = 64;
     EXPECT_GT(strongly_differing_regions(play, slot7_x, icons_y, back, slot7_x, icons_y, icon_side,
                                          icon_side),
@@ -261,23 +216,23 @@ TEST(Screens, TheLightsaberIsBoughtFromTheFarEndOfTheRow) {
 TEST(Screens, SettingsTurnTheMusicOffAndOn) {
     GameRun game;
     Script s;
-    s.add(2, click_settings);
-    s.add(4, "screenshot " + game.file("on.png"));
+    s.click(2, Control::menu_settings);
+    s.screenshot(4, game.file("on.png"));
     // Just outside the row on each side: nothing.
-    s.add(5, "down left 362 400");
-    s.add(6, "down left 662 400");
-    s.add(7, "down left 512 384");
-    s.add(8, "down left 512 416");
-    s.add(9, "screenshot " + game.file("still_on.png"));
-    s.add(10, "down left 363 400");
-    s.add(12, "screenshot " + game.file("off.png"));
-    s.add(13, "down left 661 415");
-    s.add(15, "screenshot " + game.file("on_again.png"));
-    s.add(16, "down left 512 385");
-    s.add(18, "key Escape");
-    s.add(20, "screenshot " + game.file("menu.png"));
-    s.add(21, click_quit);
-    ChildResult run = game.run(s.text);
+    s.at(5, "down left 362 400");
+    s.at(6, "down left 662 400");
+    s.at(7, "down left 512 384");
+    s.at(8, "down left 512 416");
+    s.screenshot(9, game.file("still_on.png"));
+    s.at(10, "down left 363 400");
+    s.screenshot(12, game.file("off.png"));
+    s.at(13, "down left 661 415");
+    s.screenshot(15, game.file("on_again.png"));
+    s.at(16, "down left 512 385");
+    s.key(18, "Escape");
+    s.screenshot(20, game.file("menu.png"));
+    s.click(21, Control::menu_quit);
+    ChildResult run = game.run(s);
     ASSERT_EQ(run.exit_status, 0) << run.err;
     EXPECT_EQ(read_file(game.settings_file()), "music no\n");
     // The menu's music, stopped at each switch off; switching on waits for the next tune.
@@ -286,9 +241,9 @@ TEST(Screens, SettingsTurnTheMusicOffAndOn) {
     // The tick of a setting that is on, the red cross of one that is off.
     constexpr int box_x = 362, box_y = 384, box_side = 32;
     auto box_is_on = [&](const char* name) {
-        const Picture shot = read_picture(game.file(name));
-        const int green = green_pixels(shot, box_x, box_y, box_side, box_side);
-        const int red = red_pixels(shot, box_x, box_y, box_side, box_side);
+        const Picture shot = read_png(game.file(name));
+        const int green = count_pixels(shot, {box_x, box_y, box_side, box_side}, green_pixel);
+        const int red = count_pixels(shot, {box_x, box_y, box_side, box_side}, red_pixel);
         EXPECT_TRUE((green > 50 && red == 0) || (red > 50 && green == 0)) << name;
         return green > 50;
     };
@@ -296,20 +251,20 @@ TEST(Screens, SettingsTurnTheMusicOffAndOn) {
     EXPECT_TRUE(box_is_on("still_on.png"));
     EXPECT_FALSE(box_is_on("off.png"));
     EXPECT_TRUE(box_is_on("on_again.png"));
-    const Picture on = read_picture(game.file("on.png"));
+    const Picture on = read_png(game.file("on.png"));
     // The label beside the box, and the menu's buttons after Escape.
-    EXPECT_GT(white_pixels(on, 402, 394, 100, 16), 30);
-    EXPECT_GT(wood_pixels(read_picture(game.file("menu.png")), 738, 528, 256, 240), 256 * 240 / 2);
+    EXPECT_GT(count_pixels(on, {402, 394, 100, 16}, white_pixel), 30);
+    EXPECT_GT(count_pixels(read_png(game.file("menu.png")), {738, 528, 256, 240}, wood_pixel), 256 * 240 / 2);
 
     // The next run reads "no": the menu's tune is named but stays silent; switching it on
     // from the settings and leaving with the back button saves "yes".
     Script again;
-    again.add(2, click_settings);
-    again.add(4, "screenshot " + game.file("starts_off.png"));
-    again.add(5, "down left 400 400");
-    again.add(7, click_back);
-    again.add(10, click_quit);
-    run = game.run(again.text);
+    again.click(2, Control::menu_settings);
+    again.screenshot(4, game.file("starts_off.png"));
+    again.at(5, "down left 400 400");
+    again.click(7, Control::back);
+    again.click(10, Control::menu_quit);
+    run = game.run(again);
     ASSERT_EQ(run.exit_status, 0) << run.err;
     EXPECT_EQ(read_file(game.settings_file()), "music yes\n");
     EXPECT_FALSE(box_is_on("starts_off.png"));

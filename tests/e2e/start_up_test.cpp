@@ -34,13 +34,13 @@ std::string last_line(const std::string& text) {
 TEST(StartUp, AnnouncesItselfAndEveryWayOutOfTheMenuSavesTheSettings) {
     struct Way {
         const char* what;
-        const char* script;
+        std::string script;
     };
     const Way ways[] = {
-        {"Escape", "2 key Escape\n"},
-        {"q", "2 key Q\n"},
-        {"Quit button", "2 down left 866 748\n"},
-        {"close", "2 close\n"},
+        {"Escape", Script().key(2, "Escape")},
+        {"q", Script().key(2, "Q")},
+        {"Quit button", Script().click(2, Control::menu_quit)},
+        {"close", Script().close(2)},
     };
     std::vector<Picture> menus;
     for (const Way& way : ways) {
@@ -55,10 +55,10 @@ TEST(StartUp, AnnouncesItselfAndEveryWayOutOfTheMenuSavesTheSettings) {
         EXPECT_EQ(run.err.find("ERROR"), std::string::npos) << run.err;
         EXPECT_EQ(read_file(game.settings_file()), "music yes\n");
         EXPECT_FALSE(std::filesystem::exists(game.file("late.png"))) << "the game ran on";
-        menus.push_back(read_picture(game.file("menu.png")));
+        menus.push_back(read_png(game.file("menu.png")));
     }
     for (size_t i = 1; i < menus.size(); ++i)
-        EXPECT_EQ(differing_pixels(menus[0], menus[i], 0, 0, 1024, 768), 0) << ways[i].what;
+        EXPECT_EQ(differing_pixels(menus[0], menus[i], {0, 0, 1024, 768}), 0) << ways[i].what;
 }
 
 // What the game cannot start without ends it with one "ERROR: " line and status 1,
@@ -97,6 +97,53 @@ TEST(StartUp, MissingDataEndsWithTheErrorAndStatusOne) {
         EXPECT_EQ(lines_starting(run.err, "ERROR").size(), 1u) << run.err;
         EXPECT_FALSE(std::filesystem::exists(game.settings_file()));
     }
+}
+
+// The first menu frame shows the lathe without waiting for the room and the sounds of
+// play: they load on the menu's next frames, and a game started before they are done
+// (Start at frame 2) still has them from its first screen on.
+TEST(StartUp, TheRoomAndTheSoundsOfPlayLoadAfterTheFirstMenuFrame) {
+    const char* later[] = {"loaded room.obj", "loading motor.ogg", "loading cutting.ogg",
+                           "loading lightsaberhit.ogg", "loading lightsaberalways.ogg",
+                           "loading sanding.ogg"};
+    GameRun game;
+    ChildResult first = game.run("1 close\n");
+    ASSERT_EQ(first.exit_status, 0) << first.err;
+    EXPECT_NE(first.out.find("loaded trelk.obj"), std::string::npos) << first.out;
+    for (const char* text : later)
+        EXPECT_EQ(first.out.find(text), std::string::npos) << text;
+
+    // Start at frame 2 lands on the mission screen, where the game closes.
+    for (const std::string script : {"20 close\n", "2 down left 866 548\n3 up left 866 548\n"
+                                                    "6 close\n"}) {
+        SCOPED_TRACE(script);
+        ChildResult run = game.run(script);
+        ASSERT_EQ(run.exit_status, 0) << run.err;
+        EXPECT_EQ(run.err.find("ERROR"), std::string::npos) << run.err;
+        size_t at = run.out.find("loaded support.obj");
+        for (const char* text : later) {
+            const size_t next = run.out.find(text);
+            EXPECT_NE(next, std::string::npos) << text;
+            EXPECT_GT(next, at) << text << " loads in its order, after the menu's models";
+            at = next;
+        }
+    }
+}
+
+// A room missing from the pack still ends the game with its error, once the menu is up.
+TEST(StartUp, AMissingRoomEndsTheGameFromTheMenu) {
+    GameRun game;
+    const std::string dir = game.file("no_room");
+    std::filesystem::create_directory(dir);
+    std::filesystem::create_symlink(game.data + "/Vera.ttf", dir + "/Vera.ttf");
+    auto assets = pack_assets(game.data + "/Karvelon.dat");
+    std::erase_if(assets, [](const auto& asset) { return asset.first == "room.obj"; });
+    write_file(dir + "/Karvelon.dat", pack_file_bytes(assets));
+    game.data = dir;
+    ChildResult run = game.run("30 close\n");
+    EXPECT_EQ(run.exit_status, 1);
+    EXPECT_EQ(last_line(run.err), "ERROR: Unable to find room.obj\n") << run.err;
+    EXPECT_FALSE(std::filesystem::exists(game.settings_file()));
 }
 
 } // namespace

@@ -1,10 +1,14 @@
 #include "online/highscore_config.h"
 #include "online/highscore_protocol.h"
+#include "online/highscore_server.h"
 #include "support/files.h"
 #include "support/temp_dir.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <gtest/gtest.h>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -111,4 +115,21 @@ TEST(HighscoreConfig, UnusableKeysStopTheConfigurationAndLeaveTheFileAlone) {
     write_file(key_file, "Kept");
     EXPECT_NE(run_key_script(key_file, "has blank").status, 0);
     EXPECT_EQ(read_file(key_file), "Kept");
+}
+
+TEST(HighscoreServer, TheEnvironmentNamesTheServerElseTheBuildDoes) {
+    ASSERT_EQ(::setenv("KARVELON_HIGHSCORE_SERVER", "127.0.0.1:4321", 1), 0);
+    HostPort chosen = highscore_server();
+    EXPECT_EQ(chosen.host, "127.0.0.1");
+    EXPECT_EQ(chosen.port, 4321);
+
+    ASSERT_EQ(::setenv("KARVELON_HIGHSCORE_SERVER", "no server", 1), 0);
+    EXPECT_THROW(highscore_server(), std::runtime_error);
+
+    ASSERT_EQ(::unsetenv("KARVELON_HIGHSCORE_SERVER"), 0);
+    chosen = highscore_server();
+    std::optional<HostPort> built_in = parse_host_port(KARVELON_TEST_HOST);
+    ASSERT_TRUE(built_in);
+    EXPECT_EQ(chosen.host, built_in->host);
+    EXPECT_EQ(chosen.port, built_in->port);
 }

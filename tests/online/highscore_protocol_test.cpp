@@ -1,6 +1,7 @@
 #include "online/highscore_protocol.h"
 
 #include <gtest/gtest.h>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -240,4 +241,64 @@ TEST(HostPortText, ReadsHostAndOptionalPort) {
     }
     EXPECT_FALSE(parse_host_port(std::string(254, 'a')));
     EXPECT_TRUE(parse_host_port(std::string(253, 'a')));
+}
+
+TEST(HighscoreServerChoice, TheSettingWinsAndAWrongOneIsNamed) {
+    struct Case {
+        const char* setting;
+        const char* built_in;
+        const char* host; // expected, or nullptr for an error
+        uint16_t port;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"", "scores.example:8765", "scores.example", 8765, ""},
+        {"127.0.0.1:4000", "scores.example:8765", "127.0.0.1", 4000, ""},
+        {"localhost", "scores.example:8765", "localhost", 80, ""},
+        {"scores.example:http", "127.0.0.1", nullptr, 0,
+         "KARVELON_HIGHSCORE_SERVER must be host[:port], not \"scores.example:http\""},
+        // A wrong built-in server is named as such, even beside a good setting's absence.
+        {"", "bad host", nullptr, 0,
+         "The built-in high-score server \"bad host\" is no host[:port]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setting);
+        if (c.host) {
+            HostPort chosen = choose_highscore_server(c.setting, c.built_in);
+            EXPECT_EQ(chosen.host, c.host);
+            EXPECT_EQ(chosen.port, c.port);
+        } else {
+            try {
+                choose_highscore_server(c.setting, c.built_in);
+                ADD_FAILURE() << "no error";
+            } catch (const std::runtime_error& error) {
+                EXPECT_STREQ(error.what(), c.error);
+            }
+        }
+    }
+}
+
+TEST(HighscoreNames, AtMost32BytesAndNoControlCharacters) {
+    struct Case {
+        std::string name;
+        std::string fault;
+    };
+    const Case cases[] = {
+        {"", ""},
+        {"Anna 7", ""},
+        {"J\xE4rvi \xFF\xA0~", ""}, // Latin-1 letters and the no-break space
+        {std::string(32, 'n'), ""},
+        {std::string(33, 'n'), "name longer than 32 bytes"},
+        {"a\nb", "control character in name"},
+        {"a\rb", "control character in name"},
+        {std::string("a\0b", 3), "control character in name"},
+        {"tab\t", "control character in name"},
+        {"del\x7F", "control character in name"},
+        {"c1\x85", "control character in name"},
+        {"c1\x9F", "control character in name"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.name));
+        EXPECT_EQ(name_fault(c.name), c.fault);
+    }
 }

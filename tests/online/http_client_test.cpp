@@ -1,12 +1,18 @@
 #include "online/highscore_protocol.h"
 #include "online/http_client.h"
-#include "scripted_server.h"
+#include "support/captured_output.h"
+#include "support/fake_http_server.h"
 
+#include <arpa/inet.h>
 #include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <memory>
+#include <mutex>
+#include <netinet/in.h>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -43,27 +49,6 @@ Outcome request(const HostPort& host, const std::string& path, const std::string
 HostPort loopback(uint16_t port) {
     return {"127.0.0.1", port};
 }
-
-// Sends the game's own standard output to /dev/null while it lives (for requests so large
-// that their log line would swamp the test's output).
-class QuietStdout {
-  public:
-    QuietStdout() {
-        std::fflush(stdout);
-        saved_ = ::dup(STDOUT_FILENO);
-        int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-        ::dup2(null, STDOUT_FILENO);
-        ::close(null);
-    }
-    ~QuietStdout() {
-        std::fflush(stdout);
-        ::dup2(saved_, STDOUT_FILENO);
-        ::close(saved_);
-    }
-
-  private:
-    int saved_;
-};
 
 std::string repeated(size_t size, char c) {
     return std::string(size, c);
@@ -202,7 +187,7 @@ TEST(HttpClient, RepliesGiveTheBodyOrTheExactError) {
         SCOPED_TRACE(c.what);
         const int descriptors = open_descriptor_count();
         Clock::time_point start = Clock::now();
-        std::optional<ScriptedServer> server(std::in_place, c.script);
+        std::optional<FakeHttpServer> server(std::in_place, c.script);
         Outcome outcome =
             request(loopback(server->port()), "Karvelon/highscores.txt", "", c.deadline);
         auto took = Clock::now() - start;
@@ -232,7 +217,7 @@ TEST(HttpClient, RepliesGiveTheBodyOrTheExactError) {
 TEST(HttpClient, SendsExactlyTheRequestOfGetAndPost) {
     const std::string reply = ok + "Content-Length: 2\r\n\r\nok";
     {
-        ScriptedServer server{ServerScript(reply)};
+        FakeHttpServer server{ServerScript(reply)};
         EXPECT_EQ(
             request(loopback(server.port()), "Karvelon/highscores.txt", "", healthy_deadline).body,
             "ok");
@@ -248,7 +233,7 @@ TEST(HttpClient, SendsExactlyTheRequestOfGetAndPost) {
     {
         // A form far longer than a formatted line could hold goes whole, its length in bytes.
         const std::string form = submission_form(std::string(1500, 'n') + " \xe4", 4321, "key");
-        ScriptedServer server{ServerScript(reply)};
+        FakeHttpServer server{ServerScript(reply)};
         EXPECT_EQ(
             request(loopback(server.port()), "Karvelon/submit.php", form, healthy_deadline).body,
             "ok");
@@ -282,6 +267,70 @@ TEST(HttpClient, ConnectionFailuresNameTheHost) {
     }
 }
 
+TEST(HttpClient, TheConnectionGetsFiveSecondsOfTheDeadline) {
+    // A server whose queue is full never answers. With the whole default deadline of ten
+    // seconds, the connection still gives up after five.
+    FullListener full;
+    Clock::time_point start = Clock::now();
+    EXPECT_EQ(request(loopback(full.port()), "x", "", http_default_deadline).error,
+              "Can not to connect to 127.0.0.1");
+    auto took = Clock::now() - start;
+    EXPECT_GE(took, http_connect_timeout - 10ms);
+    EXPECT_LT(took, http_default_deadline - 1s);
+}
+
+namespace {
+// A name server that does not answer until the test lets it.
+struct HangingLookup {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool asked = false;
+    bool released = false;
+    bool gave_up = false; // released by its own time limit, not by the test
+};
+} // namespace
+
+TEST(HttpClient, ANameLookupThatHangsEndsAtTheDeadline) {
+    auto lookup = std::make_shared<HangingLookup>();
+    NameLookup hang = [lookup](const std::string&) -> std::optional<uint32_t> {
+        std::unique_lock lock(lookup->mutex);
+        lookup->asked = true;
+        lookup->changed.notify_all();
+        if (!lookup->changed.wait_for(lock, 30s, [&] { return lookup->released; }))
+            lookup->gave_up = true;
+        return std::nullopt;
+    };
+    Clock::time_point start = Clock::now();
+    std::string error;
+    try {
+        http_request({"scores.example", 80}, "x", "", short_deadline, hang);
+    } catch (const std::runtime_error& e) {
+        error = e.what();
+    }
+    auto took = Clock::now() - start;
+    EXPECT_EQ(error, "Can not to resolve host scores.example");
+    EXPECT_GE(took, short_deadline - 10ms);
+    {
+        // The request returned while the lookup was still waiting for its name server
+        // (on a busy machine its thread may only now be starting).
+        std::unique_lock lock(lookup->mutex);
+        EXPECT_TRUE(lookup->changed.wait_for(lock, 20s, [&] { return lookup->asked; }));
+        EXPECT_FALSE(lookup->gave_up);
+        lookup->released = true;
+        lookup->changed.notify_all();
+    }
+
+    // A lookup that answers in time leads on to the connection as before.
+    ScriptedServer server{ServerScript(ok + "Content-Length: 2\r\n\r\nok")};
+    NameLookup loopback_name = [](const std::string&) -> std::optional<uint32_t> {
+        return htonl(INADDR_LOOPBACK);
+    };
+    EXPECT_EQ(
+        http_request({"scores.example", server.port()}, "x", "", healthy_deadline, loopback_name),
+        "ok");
+    server.join();
+}
+
 TEST(HttpClient, HostsNoNameServerCouldKnowAreRefusedBeforeAnyLookup) {
     for (const char* host : {"no such host!", "evil\r\nX-Injected: 1", "", "a/b", "h\xe4st"})
         EXPECT_EQ(request({host, 80}, "x", "", healthy_deadline).error,
@@ -293,9 +342,9 @@ TEST(HttpClient, ServerGoneWhileSendingIsAWriteErrorNotASignal) {
     std::signal(SIGPIPE, SIG_DFL);
     const int descriptors = open_descriptor_count();
     {
-        ScriptedServer server(ServerScript("", Then::reset));
+        FakeHttpServer server(ServerScript("", Then::reset));
         const std::string form(16 * 1024 * 1024, 'f');
-        QuietStdout quiet;
+        CapturedOutput quiet; // the log line of so large a request would swamp the output
         Outcome outcome =
             request(loopback(server.port()), "Karvelon/submit.php", form, healthy_deadline);
         EXPECT_EQ(outcome.error, "Can not to write HTTP request");

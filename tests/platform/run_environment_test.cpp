@@ -1,9 +1,13 @@
 #include "platform/run_environment.h"
+#include "support/temp_dir.h"
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -33,22 +37,58 @@ class ScopedVariable {
     std::string old_;
 };
 
-TEST(RunEnvironment, DataFolderComesFromTheEnvironmentOrTheInstalledPlace) {
+TEST(RunEnvironment, DataFolderNamedInTheEnvironmentIsTakenAsItIs) {
     struct Case {
         const char* value;
         const char* pack;
     };
     const Case cases[] = {
-        {nullptr, "/opt/Karvelon/Karvelon.dat"},
-        {"", "/opt/Karvelon/Karvelon.dat"},
         {"/tmp/build/data", "/tmp/build/data/Karvelon.dat"},
         {"/tmp/build/data//", "/tmp/build/data/Karvelon.dat"},
         {"relative", "relative/Karvelon.dat"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.value ? c.value : "(unset)");
+        SCOPED_TRACE(c.value);
         ScopedVariable data("KARVELON_DATA", c.value);
         EXPECT_EQ(data_file("Karvelon.dat"), c.pack);
+    }
+}
+
+// Without KARVELON_DATA the game looks in the installed data folder, then in the same folder
+// seen from its own (here the test's folder), then in the folder of old installs.
+TEST(RunEnvironment, InstalledDataFolderComesBeforeTheOldOne) {
+    const std::vector<std::string> places = data_search_places();
+    ASSERT_EQ(places.size(), 3u);
+    EXPECT_TRUE(places[0].ends_with("/share/games/karvelon")) << places[0];
+    const std::string own = std::filesystem::canonical("/proc/self/exe").parent_path();
+    const std::string beside = places[1];
+    EXPECT_TRUE(beside.ends_with("/share/games/karvelon")) << beside;
+    EXPECT_EQ(own.substr(0, own.rfind('/')), beside.substr(0, beside.size() - 21)) << beside;
+    EXPECT_EQ(places[2], "/opt/Karvelon");
+}
+
+TEST(RunEnvironment, DataFolderIsTheFirstPlaceThatHoldsThePack) {
+    TempDir root;
+    const std::string installed = root.file("installed"), old = root.file("old"),
+                      empty = root.file("empty"), missing = root.file("missing");
+    for (const std::string& dir : {installed, old, empty})
+        std::filesystem::create_directory(dir);
+    std::ofstream(installed + "/Karvelon.dat") << "END\n";
+    std::ofstream(old + "/Karvelon.dat") << "END\n";
+    std::ofstream(empty + "/Vera.ttf") << "not the pack";
+
+    EXPECT_EQ(find_data_directory({installed, old}), installed);
+    EXPECT_EQ(find_data_directory({missing, empty, old + "/"}), old);
+    // Where no place holds the pack, the error names every place looked in.
+    try {
+        find_data_directory({missing, empty});
+        ADD_FAILURE() << "found data where there is none";
+    } catch (const std::runtime_error& e) {
+        const std::string message = e.what();
+        EXPECT_NE(message.find("Karvelon.dat"), std::string::npos) << message;
+        EXPECT_NE(message.find(missing), std::string::npos) << message;
+        EXPECT_NE(message.find(empty), std::string::npos) << message;
+        EXPECT_NE(message.find("KARVELON_DATA"), std::string::npos) << message;
     }
 }
 

@@ -25,7 +25,7 @@ TEST(ScriptedRun, ScreenshotShowsWhatWasDrawnAndClosingSavesTheSettings) {
     EXPECT_NE(run.out.find("screenshot: " + shot), std::string::npos);
 
     // The red square under the pointer, top-left origin; dark blue around it.
-    RgbPicture picture = read_png_rgb(shot);
+    Picture picture = read_png(shot);
     ASSERT_EQ(picture.width, 320);
     ASSERT_EQ(picture.height, 240);
     auto colour = [&](int x, int y) {

@@ -1,28 +1,25 @@
-#include "../platform/platform_test_support.h"
-#include "platform/screenshot.h"
+#include "support/child_process.h"
+#include "support/files.h"
 #include "support/pack_file.h"
+#include "support/picture.h"
+#include "support/temp_dir.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <set>
-#include <sys/wait.h>
-#include <unistd.h>
 
 using ::testing::HasSubstr;
 
 namespace {
 
-// A PNG file's bytes, written with the game's own writer.
-template <typename F>
-std::string png_bytes(const TempDir& dir, int width, int height, int channels, F sample) {
+// A PNG file's bytes, each channel of each pixel from sample(x, y, channel).
+template <typename F> std::string png_bytes(int width, int height, int channels, F sample) {
     std::vector<uint8_t> pixels;
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
             for (int c = 0; c < channels; ++c)
                 pixels.push_back(uint8_t(sample(x, y, c)));
-    std::string path = dir.file("picture.tmp.png");
-    write_png_file(path, width, height, channels, pixels.data());
-    return read_file(path);
+    return png_file_bytes(width, height, channels, pixels);
 }
 
 // A cube of side 2 x scale around the origin: painted sides, a textured top, and (when
@@ -68,14 +65,14 @@ class PreviewTest : public ::testing::Test {
             {"huge.obj", cube_obj(300, false)},
             {"cube.mtl", cube_mtl},
             {"stripes.png",
-             png_bytes(dir, 8, 8, 3,
+             png_bytes(8, 8, 3,
                        [](int x, int, int c) { return (x / 2) % 2 ? 255 : c * 100; })},
             // Left half opaque red, right half transparent.
-            {"icon.png", png_bytes(dir, 40, 20, 4,
+            {"icon.png", png_bytes(40, 20, 4,
                                    [](int x, int, int c) {
                                        return x < 20 ? (c == 0 || c == 3 ? 255 : 0) : 0;
                                    })},
-            {"grey.png", png_bytes(dir, 16, 16, 1, [](int x, int y, int) { return (x + y) * 8; })},
+            {"grey.png", png_bytes(16, 16, 1, [](int x, int y, int) { return (x + y) * 8; })},
             {"broken.png", "this is not a picture"},
         };
         pack_path = dir.file("Karvelon.dat");
@@ -99,33 +96,14 @@ class PreviewTest : public ::testing::Test {
         write_file(path, pack_file_bytes(assets));
     }
 
-    struct Run {
-        int status;
-        std::string out, err;
-    };
-    Run preview(std::vector<std::string> args) {
-        args.insert(args.begin(), {KARVELON_PREVIEW, "--pack", pack_path});
-        pid_t pid = fork();
-        if (pid == 0) {
-            if (!std::freopen(dir.file("out.txt").c_str(), "w", stdout) ||
-                !std::freopen(dir.file("err.txt").c_str(), "w", stderr))
-                _exit(120);
-            std::vector<char*> argv;
-            for (std::string& a : args)
-                argv.push_back(a.data());
-            argv.push_back(nullptr);
-            execv(KARVELON_PREVIEW, argv.data());
-            _exit(121);
-        }
-        int status = 0;
-        waitpid(pid, &status, 0);
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : 1000, read_file(dir.file("out.txt")),
-                read_file(dir.file("err.txt"))};
+    ChildResult preview(std::vector<std::string> args) {
+        args.insert(args.begin(), {"--pack", pack_path});
+        return run_child(KARVELON_PREVIEW, args, {}, dir.path(), 120);
     }
 };
 
 using Colour = std::vector<int>;
-Colour colour(const RgbPicture& p, int x, int y) {
+Colour colour(const Picture& p, int x, int y) {
     const uint8_t* c = p.at(x, y);
     return {c[0], c[1], c[2]};
 }
@@ -133,10 +111,10 @@ const Colour ground = {56, 59, 66};
 
 TEST_F(PreviewTest, ModelIsFramedLitAndGlowing) {
     std::string out = dir.file("cube.png");
-    Run run = preview({"--size", "200x150", "model", "cube.obj", out});
-    ASSERT_EQ(run.status, 0) << run.err;
+    ChildResult run = preview({"--size", "200x150", "model", "cube.obj", out});
+    ASSERT_EQ(run.exit_status, 0) << run.err;
     EXPECT_THAT(run.out, HasSubstr("  lamp: 1 lights, 2.00"));
-    RgbPicture picture = read_png_rgb(out);
+    Picture picture = read_png(out);
     ASSERT_EQ(picture.width, 200);
     ASSERT_EQ(picture.height, 150);
 
@@ -164,10 +142,10 @@ TEST_F(PreviewTest, ModelIsFramedLitAndGlowing) {
 }
 
 TEST_F(PreviewTest, ModelsOfAnySizeAreFramedAndLitAlike) {
-    ASSERT_EQ(preview({"--size", "96x96", "model", "plain.obj", dir.file("plain.png")}).status, 0);
-    ASSERT_EQ(preview({"--size", "96x96", "model", "huge.obj", dir.file("huge.png")}).status, 0);
-    RgbPicture plain = read_png_rgb(dir.file("plain.png"));
-    RgbPicture huge = read_png_rgb(dir.file("huge.png"));
+    ASSERT_EQ(preview({"--size", "96x96", "model", "plain.obj", dir.file("plain.png")}).exit_status, 0);
+    ASSERT_EQ(preview({"--size", "96x96", "model", "huge.obj", dir.file("huge.png")}).exit_status, 0);
+    Picture plain = read_png(dir.file("plain.png"));
+    Picture huge = read_png(dir.file("huge.png"));
     for (auto [x, y] : {std::pair{40, 60}, std::pair{60, 55}, std::pair{48, 30}}) {
         SCOPED_TRACE(::testing::Message() << x << ", " << y);
         for (int c = 0; c < 3; ++c)
@@ -177,25 +155,25 @@ TEST_F(PreviewTest, ModelsOfAnySizeAreFramedAndLitAlike) {
 }
 
 TEST_F(PreviewTest, CameraAngleChangesTheView) {
-    ASSERT_EQ(preview({"--size", "64x64", "model", "cube.obj", dir.file("a.png")}).status, 0);
+    ASSERT_EQ(preview({"--size", "64x64", "model", "cube.obj", dir.file("a.png")}).exit_status, 0);
     ASSERT_EQ(preview({"--size", "64x64", "--yaw", "120", "--pitch", "-30", "model", "cube.obj",
                        dir.file("b.png")})
-                  .status,
+                  .exit_status,
               0);
-    EXPECT_NE(read_png_rgb(dir.file("a.png")).pixels, read_png_rgb(dir.file("b.png")).pixels);
+    EXPECT_NE(read_png(dir.file("a.png")).pixels, read_png(dir.file("b.png")).pixels);
 }
 
 TEST_F(PreviewTest, ViewsGoAroundTheModelSideBySide) {
-    ASSERT_EQ(preview({"--size", "64x48", "model", "cube.obj", dir.file("one.png")}).status, 0);
+    ASSERT_EQ(preview({"--size", "64x48", "model", "cube.obj", dir.file("one.png")}).exit_status, 0);
     ASSERT_EQ(
         preview({"--size", "64x48", "--views", "4", "model", "cube.obj", dir.file("four.png")})
-            .status,
+            .exit_status,
         0);
-    RgbPicture one = read_png_rgb(dir.file("one.png")), four = read_png_rgb(dir.file("four.png"));
+    Picture one = read_png(dir.file("one.png")), four = read_png(dir.file("four.png"));
     ASSERT_EQ(four.width, 4 * 64);
     ASSERT_EQ(four.height, 48);
     // The first view is the single one; the others are turned.
-    auto view = [](const RgbPicture& p, int i) {
+    auto view = [](const Picture& p, int i) {
         std::vector<uint8_t> pixels;
         for (int y = 0; y < p.height; ++y)
             pixels.insert(pixels.end(), p.at(i * 64, y), p.at(i * 64, y) + 64 * 3);
@@ -208,9 +186,9 @@ TEST_F(PreviewTest, ViewsGoAroundTheModelSideBySide) {
 
 TEST_F(PreviewTest, PictureShowsTheCheckerboardThroughItsTransparentPart) {
     std::string out = dir.file("icon-preview.png");
-    Run run = preview({"picture", "icon.png", out});
-    ASSERT_EQ(run.status, 0) << run.err;
-    RgbPicture picture = read_png_rgb(out);
+    ChildResult run = preview({"picture", "icon.png", out});
+    ASSERT_EQ(run.exit_status, 0) << run.err;
+    Picture picture = read_png(out);
     // 40 x 20 magnified six times to reach 256 pixels at most.
     ASSERT_EQ(picture.width, 240);
     ASSERT_EQ(picture.height, 120);
@@ -225,11 +203,11 @@ TEST_F(PreviewTest, PictureShowsTheCheckerboardThroughItsTransparentPart) {
 
 TEST_F(PreviewTest, SheetHoldsEveryModelAndPictureAndMarksTheBrokenOne) {
     std::string out = dir.file("sheet.png");
-    Run run = preview({"--tile", "64", "--columns", "3", "sheet", out});
-    ASSERT_EQ(run.status, 0) << run.err;
+    ChildResult run = preview({"--tile", "64", "--columns", "3", "sheet", out});
+    ASSERT_EQ(run.exit_status, 0) << run.err;
     EXPECT_THAT(run.err, HasSubstr("WARNING: broken.png: not a PNG: broken.png"));
     EXPECT_THAT(run.out, HasSubstr("(3 models, 4 pictures, 1 could not be drawn)"));
-    RgbPicture sheet = read_png_rgb(out);
+    Picture sheet = read_png(out);
     // Three columns and three rows of 64-pixel tiles with captions.
     EXPECT_EQ(sheet.width, 8 + 3 * 72);
     EXPECT_EQ(sheet.height, 8 + 3 * (64 + 18 + 8));
@@ -240,20 +218,20 @@ TEST_F(PreviewTest, SheetHoldsEveryModelAndPictureAndMarksTheBrokenOne) {
 }
 
 TEST_F(PreviewTest, ListNamesTheModelsAndPictures) {
-    Run run = preview({"list"});
-    ASSERT_EQ(run.status, 0) << run.err;
+    ChildResult run = preview({"list"});
+    ASSERT_EQ(run.exit_status, 0) << run.err;
     EXPECT_EQ(run.out,
               "cube.obj\nhuge.obj\nplain.obj\nbroken.png\ngrey.png\nicon.png\nstripes.png\n");
 }
 
 TEST_F(PreviewTest, MistakesGiveUsageOrAnError) {
-    Run unknown = preview({"explode"});
-    EXPECT_EQ(unknown.status, 2);
+    ChildResult unknown = preview({"explode"});
+    EXPECT_EQ(unknown.exit_status, 2);
     EXPECT_THAT(unknown.err, HasSubstr("unknown command explode"));
     EXPECT_THAT(unknown.err, HasSubstr("Usage: karvelon_preview"));
-    EXPECT_EQ(preview({"--zoom", "lots", "list"}).status, 2);
-    Run missing = preview({"model", "nothing.obj", dir.file("x.png")});
-    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(preview({"--zoom", "lots", "list"}).exit_status, 2);
+    ChildResult missing = preview({"model", "nothing.obj", dir.file("x.png")});
+    EXPECT_EQ(missing.exit_status, 1);
     EXPECT_EQ(missing.err, "ERROR: Unable to find nothing.obj\n");
 }
 

@@ -130,9 +130,9 @@ TEST(BadReplays, EachFaultIsNamed) {
         {"tables of another build", changed([](ReplayFile& r) { r.tables_hash ^= 1; }),
          "other level and tool tables"},
         {"state hash", changed([](ReplayFile& r) { r.levels[2].state_hash ^= 1; }),
-         "level 3: the state at the level's end differs"},
+         "the state at the level's end differs"},
         {"money after a level", changed([](ReplayFile& r) { r.levels[0].money += 1; }),
-         "level 1: money 2236 after the level, the replay says 2237"},
+         "money 2236 after the level, the replay says 2237"},
         {"final money", changed([](ReplayFile& r) { r.final_money += 1; }), "final money"},
         {"a level missing", changed([](ReplayFile& r) { r.levels.erase(r.levels.begin() + 1); }),
          "level 3 where level 2 comes"},
@@ -144,6 +144,9 @@ TEST(BadReplays, EachFaultIsNamed) {
     for (const Case& c : cases) {
         const VerifyResult r = verify(c.bytes);
         EXPECT_FALSE(r.ok) << c.name;
+        if (std::string(c.name) == "state hash") {
+            EXPECT_EQ(r.message.rfind("level 3 frame ", 0), 0u) << r.message;
+        }
         EXPECT_NE(r.message.find(c.expected), std::string::npos) << c.name << ": " << r.message;
     }
 }

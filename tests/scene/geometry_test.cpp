@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <numbers>
@@ -151,6 +152,47 @@ TEST(WoodGeometry, VertexCountsAreCapsPlusABandEach) {
     for (const Case& c : cases)
         EXPECT_EQ(wood_of(c.profile, c.n).size(), size_t(c.vertices)) << c.name;
     EXPECT_LE(192 + 511 * 192, max_wood_vertices);
+}
+
+// The indexed piece is the same triangle list: every index leads to the very vertex
+// (bit for bit) that the plain list holds at that place, and each ring is stored once.
+TEST(WoodGeometry, TheIndexedPieceIsTheSameTrianglesWithEachRingOnce) {
+    struct Case {
+        const char* name;
+        std::vector<float> profile;
+        int32_t offset, n;
+        int32_t rings; // slices that a cap or a band ends at
+    };
+    const Case cases[] = {
+        {"cylinder", cylinder(), 0, 512, 2},
+        {"slope change at 200", slope_change_at_200(), 0, 512, 4},
+        {"zigzag, the worst case", zigzag(), 0, 512, 512},
+        {"carved", carved(), 0, 512, -1},
+        {"left half of a broken piece", carved(), 0, 300, -1},
+        {"right half of a broken piece", carved(), 300, 212, -1},
+        {"two slices", zigzag(), 0, 2, 2},
+        {"one slice: caps only", cylinder(), 0, 1, 1},
+        {"nothing", cylinder(), 0, 0, 0},
+        {"beyond the piece", cylinder(), 0, 1000, 2},
+    };
+    static std::vector<LitVertex> vertices(max_wood_mesh_vertices);
+    static std::vector<uint16_t> indices(max_wood_vertices);
+    for (const Case& c : cases) {
+        std::vector<float> p(c.profile.begin() + c.offset, c.profile.end());
+        p.resize(std::max<size_t>(p.size(), 1000), 123.0f); // beyond n: never read
+        const WoodMesh mesh = build_wood_mesh(p.data(), c.n, vertices.data(), indices.data());
+        const std::vector<LitVertex> plain = wood_of(p, c.n);
+        ASSERT_EQ(mesh.index_count, int32_t(plain.size())) << c.name;
+        for (int32_t i = 0; i < mesh.index_count; ++i) {
+            ASSERT_LT(indices[size_t(i)], mesh.vertex_count) << c.name;
+            ASSERT_EQ(std::memcmp(&vertices[indices[size_t(i)]], &plain[size_t(i)],
+                                  sizeof(LitVertex)),
+                      0)
+                << c.name << ", index " << i;
+        }
+        const int32_t rings = c.rings >= 0 ? c.rings : int32_t(bands_of(p, c.n).size()) + 1;
+        EXPECT_EQ(mesh.vertex_count, c.n > 0 ? 2 + rings * 33 : 0) << c.name;
+    }
 }
 
 TEST(WoodGeometry, ACountBeyondThePieceIsHeldTo512Slices) {

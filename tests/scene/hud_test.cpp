@@ -3,6 +3,7 @@
 #include "platform/window.h"
 #include "scene/hud.h"
 #include "scene_fixture.h"
+#include "support/picture.h"
 #include "turning/hooks.h"
 #include "turning/play_state.h"
 #include "turning/progress.h"
@@ -27,7 +28,7 @@ std::string digit_strip() {
             const int d = std::min(x / 20, 9);
             pixels.insert(pixels.end(), {200, uint8_t(20 * d), 100});
         }
-    return png_of(256, 32, 3, pixels);
+    return png_file_bytes(256, 32, 3, pixels);
 }
 
 bool is_digit_colour(const Rgb& c) {

@@ -567,3 +567,87 @@ TEST_F(LatheSceneTest, ChipsFadeAndEveryChipIsDrawn) {
     EXPECT_EQ(opaque, 25 * 50);
     EXPECT_EQ(faded, 25 * 50);
 }
+
+// The scene as it was first drawn, farthest first: the room, the lathe, the piece as a
+// plain list of lit triangles, the axle and the held chisel, then the outlines and the
+// see-through support. The frame must look the same however the scene orders and feeds
+// its drawing.
+void draw_scene_farthest_first() {
+    look_from(play.camera_eye.value, {play.look_x, 0, 0});
+    add_model_lights(room_model);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    draw_model(room_model);
+    draw_model(lathe_model);
+    {
+        glPushMatrix();
+        glRotatef(play.spin_angle, 1, 0, 0);
+        glEnable(GL_TEXTURE_2D);
+        glEnable(GL_LIGHTING);
+        glTranslatef(-0.05f * slice_count, 0, 0);
+        const float white[4] = {1, 1, 1, 1};
+        glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, white);
+        glBindTexture(GL_TEXTURE_2D, wood_render.wood_texture);
+        static LitVertex vertices[max_wood_vertices];
+        const int32_t count = build_wood_vertices(wood.wood_profile, slice_count, vertices);
+        draw_lit_array(GL_TRIANGLES, &vertices[0].x, count);
+        glDisable(GL_LIGHTING);
+        glDisable(GL_TEXTURE_2D);
+        glPopMatrix();
+    }
+    glPushMatrix();
+    glRotatef(play.spin_angle, 1, 0, 0);
+    draw_model(axle_model);
+    glPopMatrix();
+    glPushMatrix();
+    const float r = play.tool_reach.value;
+    glTranslatef(wood.tool_x, -0.7f * r - 10, 0.7f * r);
+    draw_tool(*progress.tool_slots[progress.selected_slot], tools.blade_edge);
+    glPopMatrix();
+    // What comes after is drawn as the scene draws it.
+    glLineWidth(2);
+    glPushMatrix();
+    glTranslatef(-25.6f, 0, 8);
+    const float white[4] = {1, 1, 1, 1}, blue[4] = {0.2f, 0.7f, 1.0f, 1.0f};
+    draw_profile_outline(wood.wood_profile, white);
+    draw_profile_outline(wood.target_profile, blue);
+    glPopMatrix();
+    glLineWidth(1);
+    glEnable(GL_BLEND);
+    glDepthMask(GL_FALSE);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    draw_model(support_model);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glDisable(GL_DEPTH_TEST);
+    reset_lights();
+}
+
+TEST_F(LatheSceneTest, TheFrameLooksAsWhenDrawnFarthestFirst) {
+    carve_piece();
+    const struct {
+        const char* name;
+        vec3 eye;
+        float look_x, tool_x;
+    } views[] = {{"the player's view", {0, -26, 15}, 0, 3},
+                 {"close to the chisel", {8, -14, 6}, 4, 4},
+                 {"from the left end", {-45, -10, 8}, -10, -12}};
+    for (const auto& v : views) {
+        play.camera_eye.value = v.eye;
+        play.look_x = v.look_x;
+        wood.tool_x = v.tool_x;
+        play.spin_angle = 37;
+        play.tool_reach.value = 6 * wood.wood_profile[256];
+        draw_scene();
+        const std::vector<Rgb> drawn = frame();
+        draw_scene_farthest_first();
+        const std::vector<Rgb> reference = frame();
+        int differing = 0;
+        for (size_t i = 0; i < drawn.size(); ++i)
+            differing += !near(drawn[i], reference[i], 2);
+        // Only where two surfaces meet at the very same depth may the order show.
+        EXPECT_LT(differing, 20) << v.name;
+        EXPECT_GT(differing_pixels(reference, std::vector<Rgb>(reference.size())), 100000)
+            << v.name << ": the view shows the room";
+    }
+}

@@ -13,6 +13,7 @@
 #include "scene/wood_render.h"
 #include "support/files.h"
 #include "support/pack_file.h"
+#include "support/picture.h"
 #include "support/temp_dir.h"
 #include "turning/hooks.h"
 #include "turning/particles.h"
@@ -33,18 +34,11 @@ bool near(const Rgb& a, const Rgb& b, int tolerance) {
            std::abs(a.b - b.b) <= tolerance;
 }
 
-std::string png_of(int width, int height, int channels, const std::vector<uint8_t>& pixels) {
-    TempDir dir;
-    const std::string path = dir.file("picture.png");
-    write_png_file(path, width, height, channels, pixels.data());
-    return read_file(path);
-}
-
 std::string solid_png(int width, int height, Rgb colour) {
     std::vector<uint8_t> pixels;
     for (int i = 0; i < width * height; ++i)
         pixels.insert(pixels.end(), {uint8_t(colour.r), uint8_t(colour.g), uint8_t(colour.b)});
-    return png_of(width, height, 3, pixels);
+    return png_file_bytes(width, height, 3, pixels);
 }
 
 void use_real_pack() {

@@ -26,8 +26,6 @@ bool near(const Rgb& a, const Rgb& b, int tolerance = 3);
 
 // The bytes of an opaque picture of one colour.
 std::string solid_png(int width, int height, Rgb colour);
-// The bytes of a PNG file of 8-bit pixels (rows top down, tightly packed).
-std::string png_of(int width, int height, int channels, const std::vector<uint8_t>& pixels);
 
 // Makes the game's pack of the build tree the open pack.
 void use_real_pack();

@@ -3,6 +3,7 @@
 #include "seeded_store.h"
 #include "server_harness.h"
 #include "support/child_process.h"
+#include "support/files.h"
 
 #include <filesystem>
 #include <gmock/gmock.h>

@@ -4,6 +4,7 @@
 #include "replay/recorder.h"
 #include "replay/replay_format.h"
 #include "support/child_process.h"
+#include "support/files.h"
 #include "turning/particles.h"
 #include "turning/play_frame.h"
 #include "turning/progress.h"
@@ -53,7 +54,7 @@ std::string bytes_literal(const std::string& database, const std::string& bytes)
 } // namespace
 
 void seed_scores(const std::string& database, const std::vector<ScoreRecord>& records) {
-    std::unique_ptr<ScoreStore> store = open_score_store(database, 2);
+    std::unique_ptr<ScoreStore> store = open_score_store(database, 2, false);
     for (const ScoreRecord& record : records)
         store->add_record(record);
 }

@@ -21,47 +21,21 @@
 namespace {
 std::atomic<int> process_count{0};
 
-int exit_status(int status) {
-    if (WIFEXITED(status))
-        return WEXITSTATUS(status);
-    return 1000 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
-}
-
+// A file's text, empty when there is none.
 std::string file_text(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// Starts the server executable with its output in the two files.
-pid_t spawn_server(const std::vector<std::string>& args,
-                   const std::map<std::string, std::string>& environment,
-                   const std::string& out_path, const std::string& err_path) {
-    std::vector<std::string> argv_text{KARVELON_SCORES};
-    argv_text.insert(argv_text.end(), args.begin(), args.end());
-    pid_t pid = fork();
-    if (pid < 0)
-        throw std::runtime_error("fork failed");
-    if (pid == 0) {
-        if (!std::freopen(out_path.c_str(), "w", stdout) ||
-            !std::freopen(err_path.c_str(), "w", stderr))
-            _exit(120);
-        // Nothing of the developer's own set-up reaches the server.
-        unsetenv("KARVELON_SUBMIT_KEY");
-        unsetenv("KARVELON_DATABASE");
-        for (const auto& [name, value] : environment) {
-            if (value.empty())
-                unsetenv(name.c_str());
-            else
-                setenv(name.c_str(), value.c_str(), 1);
-        }
-        std::vector<char*> argv;
-        for (std::string& a : argv_text)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        execv(KARVELON_SCORES, argv.data());
-        _exit(121);
-    }
-    return pid;
+// Starts the server executable with its output in the two files. Nothing of the
+// developer's own set-up reaches it.
+std::unique_ptr<ChildProcess> spawn_server(const std::vector<std::string>& args,
+                                           const std::map<std::string, std::string>& environment,
+                                           const std::string& out_path,
+                                           const std::string& err_path) {
+    ChildEnvironment env = {{"KARVELON_SUBMIT_KEY", ""}, {"KARVELON_DATABASE", ""}};
+    env.insert(env.end(), environment.begin(), environment.end());
+    return std::make_unique<ChildProcess>(KARVELON_SCORES, args, env, out_path, err_path);
 }
 
 bool names_key(const std::vector<std::string>& args,
@@ -157,68 +131,54 @@ std::vector<StoredRow> sqlite_rows(const std::string& path) {
 } // namespace
 
 ServerProcess::ServerProcess(const TempDir& dir, std::vector<std::string> args,
-                             std::map<std::string, std::string> environment)
-    : dir_(dir) {
+                             std::map<std::string, std::string> environment) {
     int n = ++process_count;
-    out_path_ = dir.file("server-" + std::to_string(n) + ".out");
-    err_path_ = dir.file("server-" + std::to_string(n) + ".err");
+    const std::string out_path = dir.file("server-" + std::to_string(n) + ".out");
+    const std::string err_path = dir.file("server-" + std::to_string(n) + ".err");
     if (!names_key(args, environment)) {
         write_file(dir.file("test.key"), test_key + "\n");
         args.insert(args.end(), {"--key-file", dir.file("test.key")});
     }
     args.insert(args.begin(), {"--port", "0"});
-    pid_ = spawn_server(args, environment, out_path_, err_path_);
+    process_ = spawn_server(args, environment, out_path, err_path);
 
     // Wait for the line that names the port; a server built with sanitizers starts slowly.
     const std::string marker = "listening on 127.0.0.1:";
-    for (int waited = 0; waited < 3000; ++waited) {
+    const auto until = std::chrono::steady_clock::now() + scaled(std::chrono::seconds(30));
+    while (std::chrono::steady_clock::now() < until) {
         std::string out = output();
         size_t at = out.find(marker);
         if (at != std::string::npos && out.find('\n', at) != std::string::npos) {
             port_ = std::atoi(out.c_str() + at + marker.size());
             return;
         }
-        int status = 0;
-        if (waitpid(pid_, &status, WNOHANG) == pid_) {
-            pid_ = -1;
+        if (!process_->running())
             throw std::runtime_error("the server did not start (status " +
-                                     std::to_string(exit_status(status)) + "): " + errors());
-        }
+                                     std::to_string(*process_->status()) + "): " + errors());
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    kill_hard();
-    throw std::runtime_error("the server did not say where it listens within 30 s");
+    process_->kill_hard();
+    throw std::runtime_error("the server did not say where it listens in time");
 }
 
-ServerProcess::~ServerProcess() {
-    if (pid_ > 0)
-        kill_hard();
-}
+ServerProcess::~ServerProcess() = default;
 
 std::string ServerProcess::output() const {
-    return file_text(out_path_);
+    return process_->out();
 }
 std::string ServerProcess::errors() const {
-    return file_text(err_path_);
+    return process_->err();
 }
 
 int ServerProcess::stop() {
-    if (pid_ <= 0)
+    if (!process_->running())
         return -1;
-    kill(pid_, SIGTERM);
-    int status = 0;
-    waitpid(pid_, &status, 0);
-    pid_ = -1;
-    return exit_status(status);
+    process_->signal(SIGTERM);
+    return process_->wait();
 }
 
 void ServerProcess::kill_hard() {
-    if (pid_ <= 0)
-        return;
-    kill(pid_, SIGKILL);
-    int status = 0;
-    waitpid(pid_, &status, 0);
-    pid_ = -1;
+    process_->kill_hard();
 }
 
 FailedStart run_server(const TempDir& dir, std::vector<std::string> args,
@@ -226,16 +186,11 @@ FailedStart run_server(const TempDir& dir, std::vector<std::string> args,
     int n = ++process_count;
     std::string out = dir.file("run-" + std::to_string(n) + ".out");
     std::string err = dir.file("run-" + std::to_string(n) + ".err");
-    pid_t pid = spawn_server(args, environment, out, err);
-    int status = 0;
-    for (int waited = 0; waited < 1000; ++waited) {
-        if (waitpid(pid, &status, WNOHANG) == pid)
-            return {exit_status(status), file_text(out), file_text(err)};
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
-    return {-1, file_text(out), "still running after 10 s; " + file_text(err)};
+    std::unique_ptr<ChildProcess> server = spawn_server(args, environment, out, err);
+    if (std::optional<int> status = server->wait_for(std::chrono::seconds(10)))
+        return {*status, server->out(), server->err()};
+    server->kill_hard();
+    return {-1, server->out(), "still running after its time; " + server->err()};
 }
 
 HttpReply http_exchange(int port, const std::string& request, const std::string& source) {

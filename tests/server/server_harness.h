@@ -1,10 +1,12 @@
 #pragma once
 
+#include "support/child_process.h"
 #include "support/temp_dir.h"
 
 #include <chrono>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -35,9 +37,7 @@ class ServerProcess {
     void kill_hard();
 
   private:
-    const TempDir& dir_;
-    std::string out_path_, err_path_;
-    pid_t pid_ = -1;
+    std::unique_ptr<ChildProcess> process_;
     int port_ = 0;
 };
 
@@ -47,7 +47,7 @@ struct FailedStart {
     std::string output, errors;
 };
 
-// Runs the server with `args` until it exits (at most 10 seconds).
+// Runs the server with `args` until it exits (at most 10 seconds, times the time factor).
 FailedStart run_server(const TempDir& dir, std::vector<std::string> args,
                        std::map<std::string, std::string> environment = {});
 

@@ -35,6 +35,8 @@ TEST(ServerStart, RefusesToStartWithoutAUsableKeyOrWithABadOption) {
         {"bad port", {"--port", "80000"}, {}, "--port takes a whole number"},
         {"bad rate limit", {"--rate-limit", "-1"}, {}, "--rate-limit takes"},
         {"option without value", {"--database"}, {}, "--database needs a value"},
+        {"unknown option without value", {"--colour"}, {}, "unknown option \"--colour\""},
+        {"stray word", {"colour"}, {}, "unknown argument \"colour\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -88,6 +90,55 @@ TEST(ServerStart, AnUnusableDatabaseStopsTheStart) {
         EXPECT_THAT(error.what(), HasSubstr("ERROR: "));
         EXPECT_THAT(error.what(), HasSubstr("not-a-database"));
     }
+}
+
+TEST(ServerStart, ADatabaseFolderThatDoesNotExistStopsTheStart) {
+    // Only the default data folder is made: a mistyped path must not start an empty list.
+    TempDir dir;
+    const std::map<std::string, std::string> key{{"KARVELON_SUBMIT_KEY", test_key}};
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        std::map<std::string, std::string> environment;
+    };
+    const Case cases[] = {
+        {"--database", {"--database", dir.file("scroes/highscores.sqlite")}, key},
+        {"KARVELON_DATABASE",
+         {},
+         {{"KARVELON_SUBMIT_KEY", test_key},
+          {"KARVELON_DATABASE", dir.file("scroes/highscores.sqlite")}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FailedStart run = run_server(dir, c.args, c.environment);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_THAT(run.errors, HasSubstr("ERROR: the folder " + dir.file("scroes")));
+        EXPECT_THAT(run.errors, HasSubstr("does not exist"));
+        EXPECT_FALSE(std::filesystem::exists(dir.file("scroes")));
+    }
+}
+
+TEST(ServerStart, APortInUseStopsASecondServer) {
+    // A second server on the same port would take half of the submissions into a database
+    // of its own.
+    TempDir dir;
+    ServerProcess first(dir, {"--database", dir.file("first.sqlite")});
+    const std::string port = std::to_string(first.port());
+    FailedStart second = run_server(dir, {"--port", port, "--database", dir.file("second.sqlite")},
+                                    {{"KARVELON_SUBMIT_KEY", test_key}});
+    EXPECT_EQ(second.status, 1);
+    EXPECT_THAT(second.errors, HasSubstr("ERROR: cannot listen on 127.0.0.1 port " + port +
+                                         ": the port is in use"));
+    EXPECT_THAT(second.output, Not(HasSubstr("listening")));
+    // The first one still serves, and alone.
+    EXPECT_EQ(post_submission(first.port(), submission_form("First", 3, test_key)).status, 200);
+    EXPECT_EQ(stored_rows(dir.file("first.sqlite")).size(), 1u);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("second.sqlite")));
+
+    // Once the first has stopped, its port is free for a new server at once.
+    EXPECT_EQ(first.stop(), 0);
+    ServerProcess again(dir, {"--port", port, "--database", dir.file("first.sqlite")});
+    EXPECT_EQ(again.port(), first.port());
 }
 
 TEST(ServerLog, OneLinePerRequestAndNoSecrets) {

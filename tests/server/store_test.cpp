@@ -30,7 +30,7 @@ TEST(ScoreStore, VerifiedScoresKeepTheirReplayAndLevels) {
                                  {{1, 400, {200, 200}}, {2, 700, {150, 150}}, {3, 900, {200}}}),
                  verified_record(300, "Cy", binary_replay(5, 2), {{1, 300, {300}}})});
 
-    std::unique_ptr<ScoreStore> store = open_score_store(database, 2);
+    std::unique_ptr<ScoreStore> store = open_score_store(database, 2, false);
     std::vector<HighscoreEntry> all = store->best_scores(5);
     ASSERT_EQ(all.size(), 4u);
     EXPECT_EQ(all[0].name, "unproven");
@@ -76,7 +76,7 @@ TEST(ScoreStore, EqualLevelEarningsGoToTheEarlierGame) {
     std::string database = test_database(dir);
     seed_scores(database, {verified_record(10, "first", "r1", {{1, 10, {4, 6}}}),
                            verified_record(50, "second", "r2", {{1, 10, {10}}, {2, 50, {40}}})});
-    PageData page = open_score_store(database, 1)->page_data(100);
+    PageData page = open_score_store(database, 1, false)->page_data(100);
     ASSERT_EQ(page.level_bests.size(), 2u);
     EXPECT_EQ(page.level_bests[0].name, "first");
     EXPECT_EQ(page.level_bests[0].earned, 10);
@@ -104,7 +104,7 @@ TEST(ScoreStore, DatabaseFromBeforeReplaysIsBroughtUpToDate) {
     plain.score = 80;
     plain.name = "plain";
     seed_scores(database, {plain, verified_record(60, "proven", "r", {{1, 60, {60}}})});
-    std::unique_ptr<ScoreStore> store = open_score_store(database, 1);
+    std::unique_ptr<ScoreStore> store = open_score_store(database, 1, false);
     EXPECT_EQ(format_highscores(store->best_scores(5)),
               "90 Ren\xe9\n80 plain\n70 old timer\n70 later\n60 proven\n");
     EXPECT_EQ(format_highscores(store->best_verified_scores(5)), "60 proven\n");

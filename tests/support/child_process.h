@@ -1,60 +1,75 @@
 #pragma once
 
-#include "support/files.h"
-
-#include <cstdlib>
+#include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <sys/types.h>
 #include <utility>
 #include <vector>
 
-// What a program run as a child process left behind.
+// Changes to the environment a child starts with: each name set to its value, or removed
+// when the value is empty. Everything else is inherited from the test.
+using ChildEnvironment = std::vector<std::pair<std::string, std::string>>;
+
+// How much longer than a plain build a run may take: builds with sanitizers run several
+// times slower, and a loaded machine slower still, so every time limit a test gives a
+// child is multiplied by this. KARVELON_TEST_TIME_FACTOR (a number from 0.1 to 1000) sets
+// it; otherwise it is the build's own (1, or more for sanitizer builds).
+double time_factor();
+// A time limit after the factor.
+std::chrono::milliseconds scaled(std::chrono::milliseconds limit);
+
+// The status of a child that ended: its exit status, or 1000 + the signal that ended it.
+int child_status(int wait_status);
+
+// A program running in the background with posix_spawn, its standard input /dev/null and
+// its standard output and error going to two files. A child still running when the object
+// goes is killed and reaped, so a failing test never leaves one behind.
+class ChildProcess {
+  public:
+    ChildProcess(const std::string& program, const std::vector<std::string>& args,
+                 const ChildEnvironment& env, std::string out_path, std::string err_path);
+    ~ChildProcess();
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    pid_t pid() const { return pid_; }
+    // True until the child has ended (it is reaped on the first call that sees it).
+    bool running();
+    // The status once the child has ended (see child_status).
+    std::optional<int> status() const { return status_; }
+    // Sends a signal to a running child.
+    void signal(int number);
+    // Waits for the child to end, at most `limit` after the time factor; the status, or
+    // nothing when it is still running then.
+    std::optional<int> wait_for(std::chrono::milliseconds limit);
+    // Waits as long as it takes.
+    int wait();
+    // SIGKILL, then the status.
+    int kill_hard();
+
+    // What the child wrote so far.
+    std::string out() const;
+    std::string err() const;
+
+  private:
+    pid_t pid_ = -1;
+    std::optional<int> status_;
+    std::string out_path_, err_path_;
+};
+
+// What a program run to its end left behind.
 struct ChildResult {
     int exit_status = -1; // the exit status, or 1000 + the signal that ended it
+    bool timed_out = false;
     std::string out, err;
 };
 
-// Runs a program with these arguments and extra environment variables (name, value;
-// an empty value unsets the variable), its standard output and error captured through
-// files in `dir`, and waits for it. With a time limit, a program still running after that
-// many seconds is ended by SIGALRM (status 1014), so a stuck child fails the test instead
-// of hanging it.
-inline ChildResult run_child(const std::string& program, const std::vector<std::string>& args,
-                             const std::vector<std::pair<std::string, std::string>>& env,
-                             const std::filesystem::path& dir, unsigned time_limit = 0) {
-    const std::string out_path = (dir / "child_out.txt").string();
-    const std::string err_path = (dir / "child_err.txt").string();
-    std::vector<std::string> argv_strings{program};
-    argv_strings.insert(argv_strings.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : argv_strings)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-
-    ChildResult result;
-    pid_t pid = fork();
-    if (pid == 0) {
-        FILE* out = std::freopen(out_path.c_str(), "w", stdout);
-        FILE* err = std::freopen(err_path.c_str(), "w", stderr);
-        if (!out || !err)
-            _exit(120);
-        for (const auto& [name, value] : env) {
-            if (value.empty())
-                unsetenv(name.c_str());
-            else
-                setenv(name.c_str(), value.c_str(), 1);
-        }
-        if (time_limit)
-            alarm(time_limit); // outlives the exec
-        execv(program.c_str(), argv.data());
-        _exit(121);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    result.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
-    result.out = read_file(out_path);
-    result.err = read_file(err_path);
-    return result;
-}
+// Runs a program with these arguments and environment changes, its output captured through
+// files in `dir`, and waits for it. With a time limit (seconds, scaled by time_factor), a
+// program still running after it is killed (status 1009, timed_out set), so a stuck child
+// fails the test instead of hanging it.
+ChildResult run_child(const std::string& program, const std::vector<std::string>& args,
+                      const ChildEnvironment& env, const std::filesystem::path& dir,
+                      unsigned time_limit = 0);

@@ -18,6 +18,7 @@ int main(int argc, char** argv) {
         make_textures(dir);
         make_pictures(dir);
         make_icons(dir);
+        make_app_icons(dir + "/desktop");
         make_room(dir);
         make_lathe(dir);
         make_tools(dir);

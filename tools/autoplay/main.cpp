@@ -24,6 +24,7 @@
 #include "turning/play_update.h"
 #include "turning/progress.h"
 #include "turning/scoring.h"
+#include "turning/shop.h"
 #include "turning/tools.h"
 #include "turning/wood.h"
 

@@ -1,4 +1,6 @@
-#include "scripted_server.h"
+#include "support/fake_http_server.h"
+
+#include "support/child_process.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -14,7 +16,8 @@
 namespace {
 using Clock = std::chrono::steady_clock;
 
-// No connection of a test lasts longer than this, whatever the client does.
+// No connection of a test lasts longer than this (times the time factor), whatever the
+// client does; nor does join() wait longer for a connection that never comes.
 constexpr std::chrono::seconds connection_limit{10};
 
 // A non-blocking TCP socket bound to an ephemeral port of 127.0.0.1.
@@ -83,83 +86,147 @@ bool send_all(int fd, const char* data, size_t size, Clock::time_point until,
 }
 } // namespace
 
-ScriptedServer::ScriptedServer(ServerScript script) : script_(std::move(script)) {
+FakeHttpServer::FakeHttpServer(std::vector<ServerScript> scripts) : scripts_(std::move(scripts)) {
     listener_ = bound_socket(port_);
-    if (::listen(listener_, 4) != 0) {
+    if (::listen(listener_, 8) != 0) {
         ::close(listener_);
         throw std::runtime_error("test server: cannot listen");
     }
     thread_ = std::thread([this] { serve(); });
 }
 
-ScriptedServer::~ScriptedServer() {
+namespace {
+std::vector<ServerScript> whole_replies(const std::vector<std::string>& replies) {
+    std::vector<ServerScript> scripts;
+    for (const std::string& reply : replies)
+        scripts.emplace_back(reply);
+    return scripts;
+}
+} // namespace
+
+FakeHttpServer::FakeHttpServer(const std::vector<std::string>& replies)
+    : FakeHttpServer(whole_replies(replies)) {}
+
+FakeHttpServer::~FakeHttpServer() {
     stopping_ = true;
-    join();
+    if (thread_.joinable())
+        thread_.join();
     ::close(listener_);
 }
 
-void ScriptedServer::join() {
+void FakeHttpServer::join() {
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        served_changed_.wait_for(lock, scaled(connection_limit),
+                                 [this] { return served_ >= scripts_.size(); });
+    }
+    stopping_ = true;
     if (thread_.joinable())
         thread_.join();
 }
 
-void ScriptedServer::serve() {
-    const Clock::time_point until = Clock::now() + connection_limit;
-    if (!wait_for(listener_, POLLIN, until, stopping_))
-        return;
-    int fd = ::accept4(listener_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-    if (fd < 0)
-        return;
-    if (script_.then == ServerScript::Then::reset) {
+std::vector<std::string> FakeHttpServer::requests() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return requests_;
+}
+
+std::string FakeHttpServer::request() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return requests_.empty() ? std::string() : requests_.front();
+}
+
+bool FakeHttpServer::saw_client_close() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return saw_client_close_;
+}
+
+void FakeHttpServer::serve() {
+    while (!stopping_) {
+        pollfd entry{listener_, POLLIN, 0};
+        if (::poll(&entry, 1, 20) <= 0)
+            continue;
+        int fd = ::accept4(listener_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0)
+            continue;
+        size_t next;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            next = served_;
+        }
+        // Past the last script, a connection is closed at once.
+        if (next < scripts_.size())
+            serve_one(fd, scripts_[next]);
         ::close(fd);
-        return;
+        if (next < scripts_.size()) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            ++served_;
+            served_changed_.notify_all();
+        }
     }
+}
+
+void FakeHttpServer::serve_one(int fd, const ServerScript& script) {
+    const Clock::time_point until = Clock::now() + scaled(connection_limit);
+    if (script.then == ServerScript::Then::reset)
+        return;
 
     // The whole request first, as a real server reads it.
+    std::string request;
     char piece[4096];
-    while (!request_complete(request_)) {
+    while (!request_complete(request)) {
         if (!wait_for(fd, POLLIN, until, stopping_))
             break;
         ssize_t got = ::recv(fd, piece, sizeof piece, 0);
         if (got > 0)
-            request_.append(piece, static_cast<size_t>(got));
+            request.append(piece, static_cast<size_t>(got));
         else if (got == 0 || (errno != EAGAIN && errno != EINTR))
             break;
     }
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        requests_.push_back(request);
+    }
 
     // The reply, at once or in pieces with pauses between them.
-    const std::string& reply = script_.reply;
-    size_t step = script_.piece_size > 0 ? script_.piece_size : reply.size();
+    const std::string& reply = script.reply;
+    size_t step = script.piece_size > 0 ? script.piece_size : reply.size();
     bool client_there = true;
     bool gone = false;
     for (size_t at = 0; at < reply.size() && client_there; at += step) {
-        if (at > 0 && script_.piece_gap.count() > 0)
-            std::this_thread::sleep_for(script_.piece_gap);
+        if (at > 0 && script.piece_gap.count() > 0)
+            std::this_thread::sleep_for(script.piece_gap);
         client_there = send_all(fd, reply.data() + at, std::min(step, reply.size() - at), until,
                                 stopping_, gone);
     }
 
-    switch (script_.then) {
+    bool client_closed = false;
+    switch (script.then) {
     case ServerScript::Then::hold:
         // Read (and drop) whatever comes until the client closes its end.
         while (wait_for(fd, POLLIN, until, stopping_)) {
             ssize_t got = ::recv(fd, piece, sizeof piece, 0);
             if (got == 0 || (got < 0 && errno != EAGAIN && errno != EINTR)) {
-                saw_client_close_ = true;
+                client_closed = true;
                 break;
             }
         }
         break;
     case ServerScript::Then::endless:
         while (client_there && !stopping_ && Clock::now() < until)
-            client_there = send_all(fd, script_.endless_piece.data(), script_.endless_piece.size(),
+            client_there = send_all(fd, script.endless_piece.data(), script.endless_piece.size(),
                                     until, stopping_, gone);
-        saw_client_close_ = gone;
+        client_closed = gone;
         break;
     default:
         break;
     }
-    ::close(fd);
+    std::lock_guard<std::mutex> lock(mutex_);
+    saw_client_close_ = client_closed;
+}
+
+std::string ok_reply(const std::string& body) {
+    return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) +
+           "\r\nConnection: close\r\n\r\n" + body;
 }
 
 RefusingPort::RefusingPort() {

@@ -2,13 +2,16 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
-// What a scripted server does with the one connection it takes.
+// What a fake server does with one connection.
 struct ServerScript {
     enum class Then {
         close,   // close the connection after the reply
@@ -28,33 +31,52 @@ struct ServerScript {
     std::chrono::milliseconds piece_gap; // pause between the pieces
 };
 
-// A raw TCP server on 127.0.0.1 (an ephemeral port) that serves one connection on its own
-// thread, byte for byte as its script says, and keeps what the client sent. Every wait is
-// bounded, so a client that misbehaves fails its test instead of hanging it.
-class ScriptedServer {
+// A whole reply with status 200 and this body.
+std::string ok_reply(const std::string& body);
+
+// An HTTP server on 127.0.0.1 (a port the system picks) for the tests of the game's client
+// and of whole games. It serves its connections one after another, each byte for byte as
+// the next script says, and keeps every request it read; once the scripts run out it closes
+// further connections at once. Every wait is bounded (and scaled by the tests' time
+// factor), so a client that misbehaves fails its test instead of hanging it.
+class FakeHttpServer {
   public:
-    explicit ScriptedServer(ServerScript script);
-    ~ScriptedServer();
-    ScriptedServer(const ScriptedServer&) = delete;
-    ScriptedServer& operator=(const ScriptedServer&) = delete;
+    explicit FakeHttpServer(std::vector<ServerScript> scripts);
+    // One connection.
+    explicit FakeHttpServer(ServerScript script)
+        : FakeHttpServer(std::vector<ServerScript>{std::move(script)}) {}
+    // Replies sent whole, one a connection.
+    explicit FakeHttpServer(const std::vector<std::string>& replies);
+    ~FakeHttpServer();
+    FakeHttpServer(const FakeHttpServer&) = delete;
+    FakeHttpServer& operator=(const FakeHttpServer&) = delete;
 
     uint16_t port() const { return port_; }
+    // "127.0.0.1:PORT", as KARVELON_HIGHSCORE_SERVER takes it.
+    std::string address() const { return "127.0.0.1:" + std::to_string(port_); }
 
-    // Waits for the server to finish its connection.
+    // Waits until every script has had its connection (at most 10 s for one that never
+    // comes), then stops serving.
     void join();
-    // What the client sent (call after join).
-    const std::string& request() const { return request_; }
-    // The client closed its end (seen by a server that holds the connection open or
-    // streams endlessly; call after join).
-    bool saw_client_close() const { return saw_client_close_; }
+    // The requests read so far, whole (header block and body), in order.
+    std::vector<std::string> requests() const;
+    // The first request (empty when none came).
+    std::string request() const;
+    // The client closed its end of the last connection served (seen by a script that holds
+    // the connection open or streams endlessly).
+    bool saw_client_close() const;
 
   private:
     void serve();
+    void serve_one(int fd, const ServerScript& script);
 
-    ServerScript script_;
+    std::vector<ServerScript> scripts_;
     int listener_ = -1;
     uint16_t port_ = 0;
-    std::string request_;
+    mutable std::mutex mutex_;
+    std::condition_variable served_changed_;
+    size_t served_ = 0;
+    std::vector<std::string> requests_;
     bool saw_client_close_ = false;
     std::atomic<bool> stopping_{false};
     std::thread thread_;

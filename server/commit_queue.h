@@ -1,0 +1,51 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+struct ScoreRecord;
+
+// One score waiting to be stored; the name (and the record) belong to the caller of
+// CommitQueue::commit. A score with a record is stored with its replay and level results.
+struct PendingScore {
+    int32_t score;
+    const std::string* name;
+    const ScoreRecord* record = nullptr;
+};
+
+// Group commit: scores that arrive while a commit is under way wait for it and then go to
+// disk together in the next transaction, one sync for many players. Each caller returns
+// only once the transaction holding its score has committed. Safe from several threads.
+class CommitQueue {
+  public:
+    // Writes one batch as one transaction: "" once it has committed, otherwise why not
+    // (nothing of the batch is then stored). It may also throw.
+    using WriteBatch = std::function<std::string(const std::vector<PendingScore>& batch)>;
+
+    explicit CommitQueue(WriteBatch write) : write_(std::move(write)) {}
+
+    // Stores one score through the queue. Throws StoreError with the reason when its batch
+    // failed, whether the writer said why or threw; the queue goes on serving either way.
+    void commit(int32_t score, const std::string& name);
+    // The same for a whole record: its score, name, and for a verified one its proof.
+    void commit(const ScoreRecord& record);
+
+  private:
+    void commit(const PendingScore& score);
+
+    struct Waiter {
+        PendingScore score;
+        bool done = false;
+        std::string error;
+    };
+
+    WriteBatch write_;
+    std::mutex mutex_; // guards what follows
+    std::condition_variable written_;
+    std::vector<Waiter*> queue_;
+    bool writing_ = false;
+};

@@ -4,7 +4,8 @@
 karvelon_bench(bench_replay_server ${CMAKE_CURRENT_LIST_DIR}/replay_server_bench.cpp
   ${PROJECT_SOURCE_DIR}/tests/server/server_harness.cpp
   ${PROJECT_SOURCE_DIR}/tests/server/seeded_store.cpp
-  LIBS karvelon_server karvelon_replay karvelon_online PkgConfig::SQLITE3 PkgConfig::LIBPQ
+  LIBS karvelon_server karvelon_replay karvelon_online karvelon_test_support PkgConfig::SQLITE3
+  PkgConfig::LIBPQ
   Threads::Threads)
 target_include_directories(bench_replay_server PRIVATE ${PROJECT_SOURCE_DIR}/tests)
 target_compile_definitions(bench_replay_server PRIVATE

@@ -259,6 +259,12 @@ int run_replay_worker(int argc, char** args) {
                      std::strerror(errno));
         return 2;
     }
+    // A check gives way to the requests the server answers meanwhile (the list above all):
+    // a lower priority costs it only time when the machine is busy.
+    errno = 0;
+    if (nice(10) == -1 && errno != 0)
+        std::fprintf(stderr, "WARNING: a replay worker cannot lower its priority: %s\n",
+                     std::strerror(errno));
     std::string file;
     char buffer[65536];
     for (;;) {

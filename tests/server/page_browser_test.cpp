@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <regex>
 
 using ::testing::HasSubstr;
 using ::testing::Not;
@@ -50,13 +49,31 @@ struct ShownRow {
     int money;
 };
 
+// The text between `open` and the next '<' after `at`, moving `at` past it; "" at the end.
+std::string cell_after(const std::string& dom, size_t& at, const std::string& open) {
+    size_t start = dom.find(open, at);
+    if (start == std::string::npos) {
+        at = std::string::npos;
+        return "";
+    }
+    start += open.size();
+    size_t end = dom.find('<', start);
+    at = end;
+    return dom.substr(start, end - start);
+}
+
+// The rows of the scores table, read from the document the browser serialised.
 std::vector<ShownRow> shown_rows(const std::string& dom) {
-    static const std::regex row("<tr id=\"score-[0-9]+\"><td class=\"rank\">([0-9]+)</td>"
-                                "<td class=\"name\">([^<]*)</td><td class=\"money\">([0-9]+)</td>");
     std::vector<ShownRow> rows;
-    for (auto at = std::sregex_iterator(dom.begin(), dom.end(), row); at != std::sregex_iterator();
-         ++at)
-        rows.push_back({std::stoi((*at)[1]), (*at)[2], std::stoi((*at)[3])});
+    for (size_t at = dom.find("<tr id=\"score-"); at != std::string::npos;
+         at = dom.find("<tr id=\"score-", at)) {
+        std::string rank = cell_after(dom, at, "<td class=\"rank\">");
+        std::string name = cell_after(dom, at, "<td class=\"name\">");
+        std::string money = cell_after(dom, at, "<td class=\"money\">");
+        if (at == std::string::npos)
+            break;
+        rows.push_back({std::stoi(rank), name, std::stoi(money)});
+    }
     return rows;
 }
 } // namespace

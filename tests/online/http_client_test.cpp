@@ -321,7 +321,7 @@ TEST(HttpClient, ANameLookupThatHangsEndsAtTheDeadline) {
     }
 
     // A lookup that answers in time leads on to the connection as before.
-    ScriptedServer server{ServerScript(ok + "Content-Length: 2\r\n\r\nok")};
+    FakeHttpServer server{ServerScript(ok + "Content-Length: 2\r\n\r\nok")};
     NameLookup loopback_name = [](const std::string&) -> std::optional<uint32_t> {
         return htonl(INADDR_LOOPBACK);
     };

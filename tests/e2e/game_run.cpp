@@ -15,6 +15,7 @@ ChildResult GameRun::run(const std::string& script) {
                       {"KARVELON_FIXED_DT", frame_step},
                       {"KARVELON_SEED", "1"},
                       {"KARVELON_HIGHSCORE_SERVER", highscore_server},
+                      {"XDG_DATA_HOME", data_home},
                       {"KARVELON_SCRIPT", home.file("script.txt")}},
                      home.path(), 120);
 }

@@ -149,4 +149,150 @@ TEST(Replays, AGameIsSavedVerifiedSubmittedAndShownAgain) {
     EXPECT_GT(count_pixels(shown_results, {312, 384, 400, 200}, red_pixel), 500);
 }
 
+// A game closed in the middle of a level keeps what was played up to the close, the
+// frame being played included: the verifier accepts it as a game closed in the middle,
+// and --replay shows it to its end.
+TEST(Replays, AGameClosedInTheMiddleOfALevelLeavesAVerifiableReplay) {
+    struct Case {
+        const char* what;
+        Script script;
+        const char* level_line; // what the verifier says of the level
+        const char* final_line;
+    };
+    Script cutting;
+    cutting.start_game(2).key(25, "Space").at(39, "motion 370 384").at(40, "down left 370 384");
+    cutting.at(41, "motion 400 384 left").at(43, "motion 430 384 left").close(44);
+    // The cheat's money, the shop opened by its button, a tool bought (2000 of the 5000),
+    // and the window closed with the shop still open.
+    Script shopping;
+    shopping.start_game(2).type_cheat(10).key(16, "F2").click(20, Control::play_shop);
+    shopping.at(26, "down left 640 600").close(30);
+    const Case cases[] = {
+        {"closed while cutting", cutting, ", money 0, closed\n",
+         "final money 0, cheat not used, shop not used, game closed in the middle\n"},
+        {"closed in the shop", shopping, "level 1: pieces 0 0 0, money 3000, closed\n",
+         "final money 3000, cheat used, shop used, game closed in the middle\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameRun game;
+        game.frame_step = "0.2";
+        ChildResult run = game.run(c.script);
+        ASSERT_EQ(run.exit_status, 0) << run.err;
+        const std::vector<std::string> saved = saved_replays(run.out);
+        ASSERT_EQ(saved.size(), 1u) << run.out;
+        EXPECT_EQ(files_in(game.replay_folder()).size(), 1u);
+
+        ChildResult verified = verify(saved[0], game.home.path());
+        ASSERT_EQ(verified.exit_status, 0) << verified.err;
+        EXPECT_NE(verified.out.find(c.level_line), std::string::npos) << verified.out;
+        EXPECT_NE(verified.out.find(c.final_line), std::string::npos) << verified.out;
+
+        GameRun shown;
+        shown.frame_step = "0.2";
+        shown.args = {"-window", "--replay", saved[0]};
+        ChildResult replayed = shown.run(Script().click(5, Control::continue_level));
+        EXPECT_EQ(replayed.exit_status, 0) << replayed.err;
+        EXPECT_NE(replayed.out.find(c.final_line), std::string::npos) << replayed.out;
+    }
+}
+
+// Where replays go: under XDG_DATA_HOME when it is an absolute path, else under the home
+// folder's .local/share (a relative XDG_DATA_HOME is ignored, as the XDG rules say). Two
+// games started in the same second keep two files.
+TEST(Replays, EachGameHasItsOwnFileInTheReplayFolder) {
+    struct Case {
+        const char* what;
+        std::string data_home; // relative to the run's home; "" leaves it unset
+        bool used;
+    };
+    const Case cases[] = {
+        {"unset", "", false},
+        {"absolute", "data", true},
+        {"relative", "relative", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameRun game;
+        if (!c.data_home.empty())
+            game.data_home = c.used ? game.home.file(c.data_home) : c.data_home;
+        // Two games, each left with Escape at once.
+        Script script;
+        script.start_game(2).key(8, "Escape").start_game(12).key(18, "Escape").close(20);
+        ChildResult run = game.run(script);
+        ASSERT_EQ(run.exit_status, 0) << run.err;
+        const std::string folder =
+            c.used ? game.home.file(c.data_home + "/karvelon/replays") : game.replay_folder();
+        const std::vector<std::string> saved = saved_replays(run.out);
+        ASSERT_EQ(saved.size(), 2u) << run.out;
+        EXPECT_NE(saved[0], saved[1]);
+        for (const std::string& path : saved) {
+            EXPECT_EQ(fs::path(path).parent_path(), fs::path(folder));
+            EXPECT_EQ(verify(path, game.home.path()).exit_status, 0) << path;
+        }
+        EXPECT_EQ(files_in(folder).size(), 2u);
+    }
+}
+
+// A replay folder that cannot be made is a warning with the reason; the game goes on (a
+// second game is played) and no file is left half written anywhere.
+TEST(Replays, AFolderThatCannotBeWrittenIsAWarning) {
+    GameRun game;
+    game.data_home = game.home.file("data");
+    fs::create_directories(game.data_home);
+    write_file(game.data_home + "/karvelon", "a file where the folder should be");
+    Script script;
+    script.start_game(2).key(8, "Escape").start_game(12).key(18, "Escape").close(20);
+    ChildResult run = game.run(script);
+    ASSERT_EQ(run.exit_status, 0) << run.err;
+    EXPECT_TRUE(saved_replays(run.out).empty()) << run.out;
+    const std::vector<std::string> warnings = lines_starting(run.err, "WARNING: replay not saved: ");
+    ASSERT_EQ(warnings.size(), 2u) << run.err;
+    EXPECT_NE(warnings[0].find(game.data_home + "/karvelon"), std::string::npos) << warnings[0];
+    EXPECT_NE(warnings[0].find("Not a directory"), std::string::npos) << warnings[0];
+    // Both games were played: the level's music twice.
+    EXPECT_EQ(music_played(run.out),
+              (std::vector<std::string>{"lobby.ogg", "trelkpop.ogg", "lobby.ogg", "trelkpop.ogg",
+                                        "lobby.ogg"}));
+    EXPECT_EQ(files_in(game.home.file(".local/share/karvelon/replays")).size(), 0u);
+}
+
+// A replay that cannot be shown ends the program with one line saying which file and why,
+// before any window opens.
+TEST(Replays, DamagedReplayIsRefusedWithItsReason) {
+    GameRun recorded;
+    ChildResult run = recorded.run(Script().start_game(2).key(8, "Escape").close(10));
+    ASSERT_EQ(run.exit_status, 0) << run.err;
+    const std::vector<std::string> saved = saved_replays(run.out);
+    ASSERT_EQ(saved.size(), 1u) << run.out;
+    const std::string whole = read_file(saved[0]);
+
+    GameRun shown;
+    struct Case {
+        const char* what;
+        std::string bytes; // the file; "missing" for none
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"missing", "missing", "No such file or directory"},
+        {"not a replay", "not a replay at all", ""},
+        {"cut short", whole.substr(0, whole.size() / 2), ""},
+        {"one byte changed", whole.substr(0, 40) + char(whole[40] ^ 1) + whole.substr(41), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = shown.file(std::string(c.what) + ".kvr");
+        if (c.bytes != "missing")
+            write_file(path, c.bytes);
+        shown.args = {"-window", "--replay", path};
+        ChildResult refused = shown.run("");
+        EXPECT_EQ(refused.exit_status, 1);
+        const std::vector<std::string> errors = lines_starting(refused.err, "ERROR: ");
+        ASSERT_EQ(errors.size(), 1u) << refused.err;
+        EXPECT_EQ(errors[0].rfind("ERROR: replay " + path + ": ", 0), 0u) << errors[0];
+        EXPECT_NE(errors[0].find(c.reason), std::string::npos) << errors[0];
+        EXPECT_EQ(refused.out.find("init_gl"), std::string::npos);
+    }
+}
+
 } // namespace

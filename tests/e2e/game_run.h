@@ -22,6 +22,10 @@ struct GameRun {
     // (replays) under the run's own home folder and never in the tester's.
     std::string data_home;
 
+    // A program the game is started through, with its arguments; the game's path and
+    // arguments follow them. Empty: the game is started itself.
+    std::vector<std::string> launcher;
+
     // Where the run's replays go when data_home is empty.
     std::string replay_folder() const { return home.file(".local/share/karvelon/replays"); }
 

@@ -234,27 +234,52 @@ TEST(Replays, EachGameHasItsOwnFileInTheReplayFolder) {
     }
 }
 
-// A replay folder that cannot be made is a warning with the reason; the game goes on (a
-// second game is played) and no file is left half written anywhere.
+// A replay folder that cannot be made, or a disk with no room for the file, is a warning
+// with the reason; the game goes on (a second game is played) and no file is left half
+// written anywhere.
 TEST(Replays, AFolderThatCannotBeWrittenIsAWarning) {
-    GameRun game;
-    game.data_home = game.home.file("data");
-    fs::create_directories(game.data_home);
-    write_file(game.data_home + "/karvelon", "a file where the folder should be");
-    Script script;
-    script.start_game(2).key(8, "Escape").start_game(12).key(18, "Escape").close(20);
-    ChildResult run = game.run(script);
-    ASSERT_EQ(run.exit_status, 0) << run.err;
-    EXPECT_TRUE(saved_replays(run.out).empty()) << run.out;
-    const std::vector<std::string> warnings = lines_starting(run.err, "WARNING: replay not saved: ");
-    ASSERT_EQ(warnings.size(), 2u) << run.err;
-    EXPECT_NE(warnings[0].find(game.data_home + "/karvelon"), std::string::npos) << warnings[0];
-    EXPECT_NE(warnings[0].find("Not a directory"), std::string::npos) << warnings[0];
-    // Both games were played: the level's music twice.
-    EXPECT_EQ(music_played(run.out),
-              (std::vector<std::string>{"lobby.ogg", "trelkpop.ogg", "lobby.ogg", "trelkpop.ogg",
-                                        "lobby.ogg"}));
-    EXPECT_EQ(files_in(game.home.file(".local/share/karvelon/replays")).size(), 0u);
+    struct Case {
+        const char* what;
+        bool full_disk;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"a file where the folder should be", false, "Not a directory"},
+        // Every file the game writes is limited to no bytes at all, as on a full disk; its
+        // output goes through a pipe, which is no file, and its status after it.
+        {"full disk", true, "File too large"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameRun game;
+        game.data_home = game.home.file("data");
+        fs::create_directories(game.data_home);
+        if (!c.full_disk)
+            write_file(game.data_home + "/karvelon", "a file where the folder should be");
+        else
+            game.launcher = {"/bin/sh", "-c",
+                             "( trap '' XFSZ; ulimit -f 0; \"$0\" \"$@\"; echo \"status $?\" ) 2>&1 | cat"};
+        Script script;
+        script.start_game(2).key(8, "Escape").start_game(12).key(18, "Escape").close(20);
+        ChildResult run = game.run(script);
+        ASSERT_EQ(run.exit_status, 0) << run.err;
+        const std::string err = c.full_disk ? run.out : run.err;
+        if (c.full_disk) {
+            EXPECT_NE(run.out.find("\nstatus 0\n"), std::string::npos) << run.out;
+        }
+        EXPECT_TRUE(saved_replays(run.out).empty()) << run.out;
+        const std::vector<std::string> warnings = lines_starting(err, "WARNING: replay not saved: ");
+        ASSERT_EQ(warnings.size(), 2u) << err;
+        EXPECT_NE(warnings[0].find(game.data_home + "/karvelon"), std::string::npos) << warnings[0];
+        EXPECT_NE(warnings[0].find(c.reason), std::string::npos) << warnings[0];
+        // Both games were played: the level's music twice.
+        EXPECT_EQ(music_played(run.out),
+                  (std::vector<std::string>{"lobby.ogg", "trelkpop.ogg", "lobby.ogg",
+                                            "trelkpop.ogg", "lobby.ogg"}));
+        if (c.full_disk) {
+            EXPECT_TRUE(files_in(game.data_home + "/karvelon/replays").empty());
+        }
+    }
 }
 
 // A replay that cannot be shown ends the program with one line saying which file and why,

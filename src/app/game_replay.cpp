@@ -37,9 +37,12 @@ std::string write_replay_file(const ReplayFile& replay) {
 
     const std::string folder = replay_folder();
     std::error_code made;
-    std::filesystem::create_directories(folder, made);
+    if (!folder.empty())
+        std::filesystem::create_directories(folder, made);
     std::string error;
-    if (made) {
+    if (folder.empty()) {
+        error = "neither XDG_DATA_HOME nor HOME names a folder to keep it in";
+    } else if (made) {
         error = folder + ": " + made.message();
     } else {
         const std::string path = free_replay_path(folder, replay.start_time);
@@ -61,7 +64,9 @@ std::string replay_folder() {
         base = data_home;
     } else {
         const char* home = std::getenv("HOME");
-        base = std::string(home ? home : "") + "/.local/share";
+        if (!home || !home[0])
+            return "";
+        base = std::string(home) + "/.local/share";
     }
     return base + "/karvelon/replays";
 }

@@ -7,7 +7,7 @@
 // end: the high-score screen, Escape out of a level, or the window closed in the middle.
 
 // ${XDG_DATA_HOME:-~/.local/share}/karvelon/replays (a relative XDG_DATA_HOME counts as
-// unset, as the XDG rules say).
+// unset, as the XDG rules say); "" when neither names a folder.
 std::string replay_folder();
 
 // New game: the recording starts from the game's seed, now.

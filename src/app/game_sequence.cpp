@@ -1,8 +1,10 @@
 #include "app/game_sequence.h"
 
+#include "app/game_replay.h"
 #include "app/play_loop.h"
 #include "app/startup.h"
 #include "audio/music.h"
+#include "replay/recorder.h"
 #include "screens/highscore_screen.h"
 #include "screens/main_menu.h"
 #include "screens/mission_screen.h"
@@ -20,18 +22,25 @@ void play_game() {
     // fixes), from which its chips and smoke follow.
     const uint64_t seed = (static_cast<uint64_t>(std::rand()) << 31) ^ static_cast<uint64_t>(std::rand());
     begin_game(seed);
+    // The game is recorded from here to its end, and kept as a replay file.
+    start_game_replay(seed);
     while (level_table[progress.level_index].briefing) {
         progress.current_level = &level_table[progress.level_index];
         mission_screen();
         play_music(progress.current_level->music);
+        start_level_recording();
         play_level();
+        end_level_recording();
         // Leaving with Escape ends the game on the spot: no results, no high scores.
-        if (controls.quit_requested)
+        if (controls.quit_requested) {
+            save_game_replay();
             return;
+        }
         if (!results_screen())
             break;
         progress.level_index += 1;
     }
+    save_game_replay();
     highscore_screen();
 }
 

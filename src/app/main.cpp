@@ -1,5 +1,6 @@
 // Karvelon: turn wood on a lathe against the clock.
 #include "app/game_sequence.h"
+#include "app/replay_playback.h"
 #include "app/startup.h"
 
 #include <cstdio>
@@ -11,6 +12,10 @@
 int main(int argc, char** argv) {
     try {
         start_up(argc, argv);
+        if (!replay_to_show.empty()) {
+            run_replay_playback();
+            return 0;
+        }
         run_game_sequence();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "ERROR: %s\n", e.what());

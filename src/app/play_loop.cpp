@@ -29,7 +29,7 @@ void draw_play_frame() {
 
 void update_play(float dt) {
     end_cut_after_resize();
-    play_update(dt);
+    play_live_frame(dt);
 }
 
 bool level_over() {

@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include "app/replay_playback.h"
 #include "app/wiring.h"
 #include "audio/audio_device.h"
 #include "audio/game_sounds.h"
@@ -28,6 +29,11 @@ void read_command_line(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "-window") == 0)
             fullscreen = false;
+        if (std::strcmp(argv[i], "--replay") == 0) {
+            if (i + 1 == argc)
+                throw std::runtime_error("--replay needs the replay file to show");
+            replay_to_show = argv[++i];
+        }
         // "-noshaders" is known and changes nothing: there is no shader path to turn off.
     }
 }
@@ -68,6 +74,8 @@ void next_start_up_step() {
 }
 } // namespace
 
+std::string replay_to_show;
+
 void finish_start_up() {
     while (steps_done < std::size(later_steps))
         later_steps[steps_done++]();
@@ -81,6 +89,9 @@ void start_up(int argc, char** argv) {
 
     load_pack_index(data_file("Karvelon.dat"));
     load_settings();
+    // A replay is checked through before the window opens, so a damaged one opens nothing.
+    if (!replay_to_show.empty())
+        load_replay_for_playback(replay_to_show);
     seed_random();
     // A high-score server named wrongly stops the game now, not at the end of a game.
     highscore_server();

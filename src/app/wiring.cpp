@@ -1,9 +1,13 @@
 #include "app/wiring.h"
 
+#include "app/game_replay.h"
+#include "app/play_input.h"
 #include "app/play_loop.h"
 #include "audio/game_sounds.h"
 #include "audio/load_sound.h"
 #include "audio/music.h"
+#include "platform/window.h"
+#include "replay/recorder.h"
 #include "resources/settings.h"
 #include "scene/hud.h"
 #include "turning/hooks.h"
@@ -13,4 +17,6 @@ void install_hooks() {
     settings_hooks.stop_music = stop_music;
     turning_hooks.tool_changed = render_tool_name;
     turning_hooks.open_shop_from_play = open_shop_from_play;
+    play_input.frame_played = record_frame;
+    window_hooks.before_quit = save_replay_of_closed_game;
 }

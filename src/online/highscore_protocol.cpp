@@ -2,6 +2,7 @@
 
 #include "online/sha1.h"
 
+#include <algorithm>
 #include <charconv>
 #include <stdexcept>
 
@@ -137,6 +138,30 @@ std::string submission_sign(std::string_view key, int32_t score, std::string_vie
 std::string submission_form(std::string_view name, int32_t score, std::string_view key) {
     return "name=" + url_encode(name) + "&score=" + std::to_string(score) +
            "&sign=" + submission_sign(key, score, name);
+}
+
+std::string url_safe_base64(std::string_view bytes) {
+    static constexpr char digits[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+    std::string text;
+    text.reserve((bytes.size() * 4 + 2) / 3);
+    // Three bytes make four digits; a last group of one or two bytes makes two or three.
+    for (size_t i = 0; i < bytes.size(); i += 3) {
+        const size_t n = std::min<size_t>(3, bytes.size() - i);
+        uint32_t group = uint32_t(uint8_t(bytes[i])) << 16;
+        if (n > 1)
+            group |= uint32_t(uint8_t(bytes[i + 1])) << 8;
+        if (n > 2)
+            group |= uint32_t(uint8_t(bytes[i + 2]));
+        for (size_t d = 0; d <= n; ++d)
+            text += digits[(group >> (18 - 6 * d)) & 63];
+    }
+    return text;
+}
+
+std::string submission_form_with_replay(std::string_view name, int32_t score,
+                                        std::string_view key, std::string_view replay) {
+    return submission_form(name, score, key) + "&replay=" + url_safe_base64(replay);
 }
 
 std::optional<SubmissionForm> parse_submission_form(std::string_view body, std::string& reason) {

@@ -69,6 +69,15 @@ std::string submission_sign(std::string_view key, int32_t score, std::string_vie
 // The POST body of a submission: "name=<url-encoded name>&score=<score>&sign=<signature>".
 std::string submission_form(std::string_view name, int32_t score, std::string_view key);
 
+// Bytes in URL-safe base64 (the alphabet A-Z a-z 0-9 '-' '_'), without '=' padding, so
+// that the text needs no escaping in a form.
+std::string url_safe_base64(std::string_view bytes);
+
+// A submission with the game's replay: the plain form above, then "&replay=" and the replay
+// file in URL-safe base64. The signature is the plain form's.
+std::string submission_form_with_replay(std::string_view name, int32_t score,
+                                        std::string_view key, std::string_view replay);
+
 // A submission as the server reads it back. The score is wider than the game's so that the
 // server can tell an out-of-range score from a malformed one.
 struct SubmissionForm {

@@ -16,6 +16,7 @@
 int32_t screen_width = 1024;
 int32_t screen_height = 768;
 bool fullscreen = true;
+WindowHooks window_hooks;
 
 // How the process goes down, whether through quit_game or by returning from main after an
 // error: the static objects of every screen and every global model release their textures
@@ -123,6 +124,8 @@ void present_frame() {
 }
 
 void quit_game() {
+    if (window_hooks.before_quit)
+        window_hooks.before_quit();
     save_settings();
     std::exit(0);
 }

@@ -81,6 +81,13 @@ extern FrameHooks frame_hooks;
 // after_present hook, then pauses 5 ms. Frames are counted here.
 void present_frame();
 
+// What the game does as the program ends through quit_game, before the settings are saved
+// (the game keeps the replay of a game closed in the middle). app/ installs it.
+struct WindowHooks {
+    void (*before_quit)() = nullptr;
+};
+extern WindowHooks window_hooks;
+
 // Ends the program: saves the settings and exits with status 0. Static objects release
 // their GL objects while the context still exists; the context, the window and SDL go
 // after them.

@@ -84,16 +84,25 @@ ReplayFile recorded_replay(const FrameInput* unfinished) {
     return replay;
 }
 
+bool recording_level() {
+    return recorder.in_level;
+}
+
+ReplayFile finish_recorded_replay(bool closed, const FrameInput* unfinished) {
+    ReplayFile replay = recorded_replay(unfinished);
+    replay.end = closed || recorder.in_level ? GameEnd::closed : GameEnd::finished;
+    recorder = Recorder{};
+    return replay;
+}
+
 bool finish_game_recording(const std::string& path, bool closed, const FrameInput* unfinished,
                            std::string& error) {
     if (!recorder.recording) {
         error = "no game is being recorded";
         return false;
     }
-    ReplayFile replay = recorded_replay(unfinished);
-    replay.end = closed || recorder.in_level ? GameEnd::closed : GameEnd::finished;
-    recorder = Recorder{};
-    return write_file_atomically(path, write_replay(replay), error);
+    return write_file_atomically(path, write_replay(finish_recorded_replay(closed, unfinished)),
+                                 error);
 }
 
 bool write_file_atomically(const std::string& path, const std::vector<uint8_t>& bytes,

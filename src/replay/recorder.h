@@ -31,6 +31,14 @@ bool recording_game();
 // last frame. The recording goes on.
 ReplayFile recorded_replay(const FrameInput* unfinished = nullptr);
 
+// Ends the recording and gives the game's replay file: `closed` says the game was closed in
+// the middle (as does a level still being played, which ends with `unfinished`, as in
+// recorded_replay).
+ReplayFile finish_recorded_replay(bool closed, const FrameInput* unfinished = nullptr);
+
+// Whether a level is being recorded (started and not yet ended).
+bool recording_level();
+
 // Writes the replay to `path` through a temporary file beside it and a rename, so that the
 // path holds either the old file or the whole new one. `closed` says the game was closed in
 // the middle. Returns false with the reason in `error` when it cannot be written; the

@@ -53,10 +53,15 @@ void end_name_entry() {
 }
 
 // Sends the typed name with the money, signed. Only a stored score clears the money, so
-// the same score is never sent twice and a failed one can be tried again later.
+// the same score is never sent twice and a failed one can be tried again later. The game's
+// replay goes with it, so that the server can play the game again.
 void submit_score() {
+    const std::string& replay = highscore_state.game_replay;
     const std::string form =
-        submission_form(highscore_state.player_name, progress.money, submit_key());
+        replay.empty()
+            ? submission_form(highscore_state.player_name, progress.money, submit_key())
+            : submission_form_with_replay(highscore_state.player_name, progress.money,
+                                          submit_key(), replay);
     try {
         http_request(highscore_server(), highscore_submit_path, form);
     } catch (const std::runtime_error& e) {
@@ -64,6 +69,7 @@ void submit_score() {
         return;
     }
     progress.money = 0;
+    highscore_state.game_replay.clear();
     fetch_highscores();
 }
 

@@ -24,6 +24,9 @@ struct HighscoreScreenState {
     Label name_label;
     Label status;         // the last error, or nothing
     bool leaving = false; // the player goes back: the screen is done
+    // The replay file of the game whose money is on offer, sent with its score; empty
+    // before the first game ends.
+    std::string game_replay;
     Sprite highscores_sprite, entername_sprite, back_sprite; // loaded on the first frame
 };
 extern HighscoreScreenState highscore_state;

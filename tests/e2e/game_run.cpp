@@ -7,7 +7,15 @@
 
 ChildResult GameRun::run(const std::string& script) {
     write_file(home.file("script.txt"), script);
-    return run_child(KARVELON_GAME, args,
+    std::string program = KARVELON_GAME;
+    std::vector<std::string> arguments = args;
+    if (!launcher.empty()) {
+        program = launcher[0];
+        arguments.assign(launcher.begin() + 1, launcher.end());
+        arguments.push_back(KARVELON_GAME);
+        arguments.insert(arguments.end(), args.begin(), args.end());
+    }
+    return run_child(program, arguments,
                      {{"HOME", home.path()},
                       {"SDL_VIDEODRIVER", "offscreen"},
                       {"SDL_AUDIODRIVER", "dummy"},
@@ -15,6 +23,7 @@ ChildResult GameRun::run(const std::string& script) {
                       {"KARVELON_FIXED_DT", frame_step},
                       {"KARVELON_SEED", "1"},
                       {"KARVELON_HIGHSCORE_SERVER", highscore_server},
+                      {"XDG_DATA_HOME", data_home},
                       {"KARVELON_SCRIPT", home.file("script.txt")}},
                      home.path(), 120);
 }

@@ -18,6 +18,16 @@ struct GameRun {
     // The high-score server of the run: a loopback port where nothing listens unless the
     // test starts a server of its own, so that no run ever talks to another machine.
     std::string highscore_server = "127.0.0.1:1";
+    // XDG_DATA_HOME of the run; empty leaves it unset, so that the game keeps its files
+    // (replays) under the run's own home folder and never in the tester's.
+    std::string data_home;
+
+    // A program the game is started through, with its arguments; the game's path and
+    // arguments follow them. Empty: the game is started itself.
+    std::vector<std::string> launcher;
+
+    // Where the run's replays go when data_home is empty.
+    std::string replay_folder() const { return home.file(".local/share/karvelon/replays"); }
 
     // Runs the game with this script; a run that does not end within two minutes (times
     // the tests' time factor) fails.

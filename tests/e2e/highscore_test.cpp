@@ -49,7 +49,10 @@ TEST(HighScores, QualifyingScoreIsTypedAndSentThenTheListComesAgain) {
     EXPECT_EQ(requests[2].rfind("GET /Karvelon/highscores.txt HTTP/1.1\r\n", 0), 0u);
     const std::string body = requests[1].substr(requests[1].find("\r\n\r\n") + 4);
     EXPECT_EQ(body.substr(0, body.find("&sign=")), "name=Ann%20q&score=5000");
-    ASSERT_EQ(body.size(), std::string("name=Ann%20q&score=5000&sign=").size() + 40);
+    // The plain form, then the replay of the game that earned the money: a replay file's
+    // magic, "KVREPLAY", begins "S1ZSRVBM" in URL-safe base64.
+    ASSERT_EQ(body.find("&replay=S1ZSRVBM"),
+              std::string("name=Ann%20q&score=5000&sign=").size() + 40);
     // The request log shows the body as sent.
     EXPECT_NE(run.out.find(body), std::string::npos);
 

@@ -140,6 +140,33 @@ TEST(Submission, SigningTextAndFormMatchAnIndependentSha1) {
     }
 }
 
+// The replay travels as URL-safe base64 without padding: the test vectors of RFC 4648
+// with their '=' left off, and the two digits where the URL-safe alphabet differs.
+TEST(Submission, ReplayFieldIsUrlSafeBase64) {
+    const struct {
+        std::string bytes;
+        const char* text;
+    } cases[] = {
+        {"", ""},           {"f", "Zg"},          {"fo", "Zm8"},
+        {"foo", "Zm9v"},    {"foob", "Zm9vYg"},   {"fooba", "Zm9vYmE"},
+        {"foobar", "Zm9vYmFy"},
+        {std::string("\xfb\xff\xbf", 3), "-_-_"},
+        {std::string("\0\0", 2), "AAA"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(url_safe_base64(c.bytes), c.text) << c.text;
+}
+
+// The replay is one more field after the plain form: name, score and sign stay byte for
+// byte what they were, and the server's reader of the plain form never sees the replay.
+TEST(Submission, ReplayFollowsThePlainFormUnchanged) {
+    const std::string plain = submission_form("Joe 7", 1234, "Kx7Qp2Lm9Z");
+    const std::string replay("KVREPLAY\x01\x00\xff", 11);
+    const std::string form = submission_form_with_replay("Joe 7", 1234, "Kx7Qp2Lm9Z", replay);
+    EXPECT_EQ(form, plain + "&replay=" + url_safe_base64(replay));
+    EXPECT_EQ(form.find_first_of("=&", plain.size() + 8), std::string::npos) << form;
+}
+
 TEST(Submission, LongNameIsNeitherCutNorRefused) {
     const std::string name(3000, 'x');
     EXPECT_EQ(signing_text("k", 1, name), "k 1 " + name);

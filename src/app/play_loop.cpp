@@ -22,6 +22,7 @@
 
 void play_level() {
     static FrameClock clock;
+    announce_screen("play");
     reset_level();
     // The frame that ends the level (by a key or by the update) is still drawn and shown.
     while (!progress.level_over) {

@@ -194,6 +194,7 @@ void draw_highscore_screen() {
 }
 
 void highscore_screen() {
+    announce_screen("high scores");
     HighscoreScreenState& screen = state();
     screen.entering_name = false;
     screen_done = false;

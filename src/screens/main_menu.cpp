@@ -85,6 +85,7 @@ void press_button(int button) {
         screen_done = true;
         break;
     case help_button:
+        announce_screen("help");
         menu.help_open = true;
         render_label(screen_text, ui_font, help_text);
         break;
@@ -97,6 +98,7 @@ void press_button(int button) {
         screen_done = false;
         break;
     case credits_button:
+        announce_screen("credits");
         menu.credits_open = true;
         render_label(screen_text, ui_font, format_string(credits_text_format(), game_version));
         break;
@@ -156,6 +158,7 @@ void draw_main_menu() {
 }
 
 void main_menu() {
+    announce_screen("main menu");
     play_music("lobby.ogg");
     main_menu_state = MainMenuState{};
     run_screen(main_menu_event, draw_main_menu);

@@ -1,5 +1,6 @@
 #include "screens/mission_screen.h"
 
+#include "base/format.h"
 #include "graphics/draw.h"
 #include "graphics/label.h"
 #include "platform/frame_clock.h"
@@ -52,6 +53,7 @@ void draw_mission_screen() {
 } // namespace
 
 void mission_screen() {
+    announce_screen(format_string("mission (level %d)", progress.level_index + 1).c_str());
     const LevelSpec& level = *progress.current_level;
     render_label(screen_text, ui_font, mission_text(level));
     set_up_piece_row(level, mission_label);

@@ -78,6 +78,7 @@ void draw_results_screen() {
 } // namespace
 
 bool results_screen() {
+    announce_screen("results");
     const Sound& cheer = lazy_sound(hayjoo_sound);
     play_music("lobby.ogg");
 

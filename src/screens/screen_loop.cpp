@@ -13,9 +13,14 @@
 
 #include <SDL.h>
 #include <algorithm>
+#include <cstdio>
 
 bool screen_done = false;
 Label screen_text;
+
+void announce_screen(const char* name) {
+    std::printf("screen: %s\n", name);
+}
 
 bool is_key_repeat(const SDL_Event& event) {
     return event.type == SDL_KEYDOWN && event.key.repeat != 0;

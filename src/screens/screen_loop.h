@@ -16,6 +16,10 @@ extern bool screen_done;
 // the high-score status.
 extern Label screen_text;
 
+// Prints "screen: NAME" on standard output as a screen opens, so that a log of a run
+// shows the way the player took through the game.
+void announce_screen(const char* name);
+
 // A key-down sent by the key's auto-repeat while it is held. Every screen, play included,
 // ignores them: holding a key acts once.
 bool is_key_repeat(const SDL_Event& event);

@@ -72,6 +72,7 @@ void draw_settings_screen() {
 } // namespace
 
 void settings_screen() {
+    announce_screen("settings");
     for (int32_t i = 0; i < setting_count; ++i)
         render_label(setting_labels[i], ui_font, setting_table[i].label);
     run_screen(settings_event, draw_settings_screen);

@@ -283,6 +283,7 @@ void draw_shop() {
 } // namespace
 
 void shop_screen() {
+    announce_screen("shop");
     play_music("lobby.ogg");
 
     // The camera flies in from the room towards the stand and the overlay slides in.

@@ -147,6 +147,7 @@ class ScriptWriter {
             {8, &ScriptWriter::cheat},          {4, &ScriptWriter::enter_name},
             {2, &ScriptWriter::settings_row},   {2, &ScriptWriter::shop_moves},
             {2, &ScriptWriter::idle},           {2, &ScriptWriter::leave},
+            {3, &ScriptWriter::choose_tool},
         };
         int total = 0;
         for (const Move& m : moves)
@@ -400,6 +401,13 @@ class ScriptWriter {
     }
 
     void idle() { wait(10, 120); }
+
+    // A tool chosen by its number (0 and 9 have no slot) or stepped through with the arrows.
+    void choose_tool() {
+        static constexpr const char* keys[] = {"0", "1", "2", "3", "4", "5", "6",
+                                               "7", "8", "9", "Up", "Down", "Left", "Right"};
+        key(keys[random_.range(0, int(std::size(keys)) - 1)]);
+    }
 
     // Escape or q: out of a level, a screen, or (from the main menu) out of the game.
     void leave() {

@@ -8,16 +8,17 @@
 
 ChildResult GameRun::run(const std::string& script) {
     write_file(home.file("script.txt"), script);
-    return run_child(KARVELON_GAME, args,
-                     {{"HOME", home.path()},
-                      {"SDL_VIDEODRIVER", "offscreen"},
-                      {"SDL_AUDIODRIVER", "dummy"},
-                      {"KARVELON_DATA", data},
-                      {"KARVELON_FIXED_DT", frame_step},
-                      {"KARVELON_SEED", "1"},
-                      {"KARVELON_HIGHSCORE_SERVER", highscore_server},
-                      {"KARVELON_SCRIPT", home.file("script.txt")}},
-                     home.path(), 120);
+    std::vector<std::pair<std::string, std::string>> variables = {
+        {"HOME", home.path()},
+        {"SDL_VIDEODRIVER", "offscreen"},
+        {"SDL_AUDIODRIVER", "dummy"},
+        {"KARVELON_DATA", data},
+        {"KARVELON_FIXED_DT", frame_step},
+        {"KARVELON_SEED", "1"},
+        {"KARVELON_HIGHSCORE_SERVER", highscore_server},
+        {"KARVELON_SCRIPT", home.file("script.txt")}};
+    variables.insert(variables.end(), environment.begin(), environment.end());
+    return run_child(KARVELON_GAME, args, variables, home.path(), 120);
 }
 
 std::vector<std::string> lines_starting(const std::string& text, const std::string& prefix) {

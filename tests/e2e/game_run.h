@@ -19,6 +19,8 @@ struct GameRun {
     // The high-score server of the run: a loopback port where nothing listens unless the
     // test starts a server of its own, so that no run ever talks to another machine.
     std::string highscore_server = "127.0.0.1:1";
+    // Variables set for the run after those above, so also in their place (HOME, say).
+    std::vector<std::pair<std::string, std::string>> environment;
 
     // Runs the game with this script; a run that does not end within two minutes fails.
     ChildResult run(const std::string& script);

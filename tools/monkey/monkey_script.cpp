@@ -141,12 +141,12 @@ class ScriptWriter {
             {3, &ScriptWriter::wander},         {8, &ScriptWriter::random_key},
             {3, &ScriptWriter::hold_key},       {3, &ScriptWriter::wheel},
             {2, &ScriptWriter::random_text},    {2, &ScriptWriter::resize},
-            {10, &ScriptWriter::menu_start},    {4, &ScriptWriter::menu_other},
+            {10, &ScriptWriter::menu_start},    {6, &ScriptWriter::menu_other},
             {10, &ScriptWriter::back_button},   {12, &ScriptWriter::continue_button},
             {3, &ScriptWriter::shop_button},    {7, &ScriptWriter::cut},
             {8, &ScriptWriter::cheat},          {4, &ScriptWriter::enter_name},
             {2, &ScriptWriter::settings_row},   {2, &ScriptWriter::shop_moves},
-            {2, &ScriptWriter::idle},           {2, &ScriptWriter::leave},
+            {2, &ScriptWriter::idle},           {3, &ScriptWriter::leave},
             {3, &ScriptWriter::choose_tool},
         };
         int total = 0;
@@ -303,10 +303,11 @@ class ScriptWriter {
     }
 
     // The continue buttons of the briefing and the results (bottom right, 170 x 74), kept
-    // above the menu's Quit button.
+    // above the menu's Quit button and left of play's shop button (a monkey that keeps
+    // opening the shop spends its time there).
     void continue_button() {
         int x, y;
-        inside(width_ - 170, height_ - 74, 170, 34, x, y);
+        inside(width_ - 170, height_ - 74, 33, 34, x, y);
         click_at(x, y);
     }
 

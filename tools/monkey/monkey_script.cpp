@@ -141,8 +141,8 @@ class ScriptWriter {
             {3, &ScriptWriter::wander},         {8, &ScriptWriter::random_key},
             {3, &ScriptWriter::hold_key},       {3, &ScriptWriter::wheel},
             {2, &ScriptWriter::random_text},    {2, &ScriptWriter::resize},
-            {10, &ScriptWriter::menu_start},    {6, &ScriptWriter::menu_other},
-            {10, &ScriptWriter::back_button},   {12, &ScriptWriter::continue_button},
+            {8, &ScriptWriter::menu_start},     {10, &ScriptWriter::menu_other},
+            {10, &ScriptWriter::back_button},   {10, &ScriptWriter::continue_button},
             {3, &ScriptWriter::shop_button},    {7, &ScriptWriter::cut},
             {8, &ScriptWriter::cheat},          {4, &ScriptWriter::enter_name},
             {2, &ScriptWriter::settings_row},   {2, &ScriptWriter::shop_moves},
@@ -302,12 +302,16 @@ class ScriptWriter {
         click_at(x, y);
     }
 
-    // The continue buttons of the briefing and the results (bottom right, 170 x 74), kept
-    // above the menu's Quit button and left of play's shop button (a monkey that keeps
-    // opening the shop spends its time there).
+    // The continue buttons of the briefing and the results (bottom right, 170 x 74). No
+    // point of them is clear of everything: left of play's shop button lies the menu's
+    // Credits button, right of the menu's buttons the shop button. Above the Quit button
+    // either way.
     void continue_button() {
         int x, y;
-        inside(width_ - 170, height_ - 74, 33, 34, x, y);
+        if (random_.chance(0.5))
+            inside(width_ - 170, height_ - 74, 33, 34, x, y);
+        else
+            inside(width_ - 30, height_ - 74, 30, 74, x, y);
         click_at(x, y);
     }
 

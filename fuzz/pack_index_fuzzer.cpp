@@ -34,9 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             pack_read(entry, chunk, 1);
         } catch (const std::runtime_error& e) {
             // The error names the pack and the asset.
-            FUZZ_EXPECT(std::string(e.what()).rfind("Unable to read from pack file " + file.path() +
-                                                        ": " + name,
-                                                    0) == 0);
+            FUZZ_EXPECT(std::string(e.what()).rfind(
+                            "Unable to read from pack file " + file.path() + ": " + name, 0) == 0);
         }
         pack_seek(entry, UINT32_MAX);
         FUZZ_EXPECT(pack_tell(entry) == entry.size);

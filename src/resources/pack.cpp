@@ -104,8 +104,9 @@ void load_pack_index(const std::string& path) {
             if (n < 0 && errno == EINTR)
                 continue;
             if (n < 0)
-                throw std::runtime_error(format_string("Unable to read the index of pack file %s: %s",
-                                                       path.c_str(), std::strerror(errno)));
+                throw std::runtime_error(
+                    format_string("Unable to read the index of pack file %s: %s", path.c_str(),
+                                  std::strerror(errno)));
             if (n == 0)
                 break;
             buffer.append(chunk, static_cast<size_t>(n));

@@ -192,7 +192,8 @@ TEST_F(LoadSoundTest, PackThatEndsEarlyRaisesTheReadError) {
             } catch (const std::runtime_error& e) {
                 // It names the pack and the asset whose bytes are missing.
                 EXPECT_EQ(std::string(e.what()).rfind("Unable to read from pack file " +
-                                                          dir.file("test.dat") + ": cut.ogg needs bytes ",
+                                                          dir.file("test.dat") +
+                                                          ": cut.ogg needs bytes ",
                                                       0),
                           0u)
                     << e.what();

@@ -17,9 +17,9 @@ const char* const start_and_close = "10 down left 866 548\n"
 TEST(SettingsFile, TheGameGoesOnWhereTheSettingsCannotBeReadOrWritten) {
     struct Case {
         const char* what;
-        bool fifo;         // a FIFO in the settings file's place
-        std::string home;  // HOME for the run; empty for the run's own folder
-        std::string path;  // the settings path the warnings name; empty for the usual one
+        bool fifo;        // a FIFO in the settings file's place
+        std::string home; // HOME for the run; empty for the run's own folder
+        std::string path; // the settings path the warnings name; empty for the usual one
         std::string read_warning, save_warning;
     };
     const Case cases[] = {
@@ -39,17 +39,20 @@ TEST(SettingsFile, TheGameGoesOnWhereTheSettingsCannotBeReadOrWritten) {
             game.environment.emplace_back("HOME", c.home);
         const std::string path = c.path.empty() ? game.settings_file() : c.path;
         const std::string read_warning =
-            c.read_warning[0] == ':' ? "WARNING: Unable to read settings from " + path + c.read_warning
-                                     : "WARNING: " + path + c.read_warning;
+            c.read_warning[0] == ':'
+                ? "WARNING: Unable to read settings from " + path + c.read_warning
+                : "WARNING: " + path + c.read_warning;
 
         // The run has a time limit: a start held up by the FIFO fails here.
         ChildResult run = game.run(start_and_close);
         EXPECT_EQ(run.exit_status, 0) << run.err;
         EXPECT_NE(run.out.find("screen: mission (level 1)\n"), std::string::npos)
-            << "no game was started\n" << run.out;
+            << "no game was started\n"
+            << run.out;
         EXPECT_NE(run.err.find(read_warning + "\n"), std::string::npos) << run.err;
-        EXPECT_NE(run.err.find("WARNING: Unable to save settings to " + path + c.save_warning + "\n"),
-                  std::string::npos)
+        EXPECT_NE(
+            run.err.find("WARNING: Unable to save settings to " + path + c.save_warning + "\n"),
+            std::string::npos)
             << run.err;
         EXPECT_EQ(run.err.find("ERROR"), std::string::npos) << run.err;
         if (c.fifo) {

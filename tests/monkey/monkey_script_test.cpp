@@ -111,8 +111,8 @@ TEST(MonkeyScript, APlanThatMayNotQuitNeverLeavesTheMainMenu) {
                 ++left_presses;
                 const bool on_quit = step.x >= width - 286 && step.x <= width - 30 &&
                                      step.y >= height - 40 && step.y <= height;
-                EXPECT_FALSE(on_quit) << "line " << step.line << " at " << step.x << ","
-                                      << step.y << " of " << width << "x" << height;
+                EXPECT_FALSE(on_quit) << "line " << step.line << " at " << step.x << "," << step.y
+                                      << " of " << width << "x" << height;
             }
         }
         EXPECT_GT(left_presses, 100);

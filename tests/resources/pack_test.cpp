@@ -172,8 +172,10 @@ TEST_F(PackTest, APackCutShortNamesThePackTheAssetAndWhereTheFileEnds) {
         std::string error;
     };
     const Case cases[] = {
-        {"short", 0, "short needs bytes 100 to 150, but the file ends at byte 120 (the pack is cut short)"},
-        {"short", 30, "short needs bytes 100 to 150, but the file ends at byte 120 (the pack is cut short)"},
+        {"short", 0,
+         "short needs bytes 100 to 150, but the file ends at byte 120 (the pack is cut short)"},
+        {"short", 30,
+         "short needs bytes 100 to 150, but the file ends at byte 120 (the pack is cut short)"},
         {"beyond", 0,
          "beyond needs bytes 4000000000 to 4000000010, but the file ends at byte 120 (the pack is "
          "cut short)"},
@@ -265,7 +267,8 @@ TEST_F(PackTest, BinaryJunkLoadsWithoutHarm) {
             uint32_t n = pack_read(e, buf, sizeof buf);
             EXPECT_LE(uint64_t(location.offset) + n, junk.size());
         } catch (const std::runtime_error& err) {
-            EXPECT_EQ(std::string(err.what()).rfind("Unable to read from pack file " + path + ": " + name, 0),
+            EXPECT_EQ(std::string(err.what())
+                          .rfind("Unable to read from pack file " + path + ": " + name, 0),
                       0u)
                 << err.what();
         }

@@ -13,10 +13,10 @@
 #include <iterator>
 #include <sstream>
 #include <string>
-#include <vector>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -126,7 +126,6 @@ TEST_F(SettingsTest, OnlyTheFirst64KiBAreRead) {
     EXPECT_FALSE(load_from(text, true));
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),
               "WARNING: " + file().string() + " is longer than 64 KiB; the rest is ignored\n");
-
 }
 
 TEST_F(SettingsTest, OnlyARegularFileIsRead) {
@@ -167,8 +166,10 @@ TEST_F(SettingsTest, OnlyARegularFileIsRead) {
         ::testing::internal::GetCapturedStdout();
         EXPECT_EQ(music_enabled, c.music_after) << c.what;
         if (c.warning)
-            EXPECT_EQ(err, "WARNING: " + std::string(c.warning[0] == ':' ? "Unable to read settings from " : "") +
-                               file().string() + c.warning)
+            EXPECT_EQ(err,
+                      "WARNING: " +
+                          std::string(c.warning[0] == ':' ? "Unable to read settings from " : "") +
+                          file().string() + c.warning)
                 << c.what;
         else
             EXPECT_EQ(err, "") << c.what;

@@ -92,7 +92,8 @@ std::string describe_status(int status) {
         return "exit status " + std::to_string(WEXITSTATUS(status));
     if (WIFSIGNALED(status)) {
         const char* name = sigabbrev_np(WTERMSIG(status));
-        return std::string("killed by signal ") + (name ? "SIG" + std::string(name) : std::to_string(WTERMSIG(status)));
+        return std::string("killed by signal ") +
+               (name ? "SIG" + std::string(name) : std::to_string(WTERMSIG(status)));
     }
     return "ended oddly (" + std::to_string(status) + ")";
 }

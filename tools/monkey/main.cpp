@@ -51,9 +51,9 @@ struct Options {
 };
 
 // Every screen of the game, as its "screen: " line names it.
-const std::vector<std::string> every_screen = {"main menu", "help",  "credits",
+const std::vector<std::string> every_screen = {"main menu", "help",        "credits",
                                                "settings",  "high scores", "mission",
-                                               "play",      "shop",  "results"};
+                                               "play",      "shop",        "results"};
 
 const char usage[] =
     "Usage: karvelon_monkey --game PATH --server PATH --data DIR --key-file FILE [options]\n"
@@ -305,7 +305,8 @@ std::string way_taken(const std::string& out) {
     }
     std::string text;
     for (const auto& [name, count] : way)
-        text += (text.empty() ? "" : " > ") + name + (count > 1 ? " x" + std::to_string(count) : "");
+        text +=
+            (text.empty() ? "" : " > ") + name + (count > 1 ? " x" + std::to_string(count) : "");
     return text.empty() ? "no screen" : text;
 }
 
@@ -419,8 +420,8 @@ struct Session {
                 if (const long kib = game.resident_kib()) {
                     record.rss.push_back({t, kib});
                     if (rss_log)
-                        rss_log << seconds_since(started) << "," << index << "," << t << ","
-                                << kib << std::endl;
+                        rss_log << seconds_since(started) << "," << index << "," << t << "," << kib
+                                << std::endl;
                 }
                 next_sample += options.rss_interval;
             }
@@ -465,13 +466,13 @@ struct Session {
             return true;
         }
         std::string report = "run " + std::to_string(index) + " (seed " + std::to_string(seed) +
-                             ", frame step " + std::to_string(record.frame_step) + "): " +
-                             problems.front() + "\n";
+                             ", frame step " + std::to_string(record.frame_step) +
+                             "): " + problems.front() + "\n";
         for (size_t i = 1; i < problems.size() && i < 8; ++i)
             report += "  " + problems[i] + "\n";
         report += "  its files: " + dir.string() + "\n  last output:\n" + tail(out, 6) +
-                  "  last errors:\n" + tail(err, 25) + "  again: HOME=<a copy of " +
-                  home.string() + " with settings-before.cfg as .trelk.cfg>";
+                  "  last errors:\n" + tail(err, 25) + "  again: HOME=<a copy of " + home.string() +
+                  " with settings-before.cfg as .trelk.cfg>";
         for (size_t i = 3; i < environment.size(); ++i)
             report += " " + environment[i].first + "=" + environment[i].second;
         report += " " + options.game + " -window\n";
@@ -539,8 +540,8 @@ int play(const Options& o) {
         const double left = std::chrono::duration<double>(deadline - Clock::now()).count();
         if (left < 5 && index > 1)
             break;
-        const double slot =
-            std::max(1.0, std::min(left, index == 1 ? 30.0 : (o.allow_quit ? o.longest_run : left)));
+        const double slot = std::max(
+            1.0, std::min(left, index == 1 ? 30.0 : (o.allow_quit ? o.longest_run : left)));
         const uint32_t frames = uint32_t(std::max(100.0, 2 * slot * frames_per_second));
         const bool clean = s.run(index, seeds.next(), frames, slot);
         const RunRecord& r = s.runs.back();

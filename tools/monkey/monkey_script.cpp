@@ -28,21 +28,21 @@ namespace {
 
 // Every key the monkey presses, by the names SDL gives them.
 constexpr const char* every_key[] = {
-    "A",         "B",          "C",         "D",           "E",            "F",
-    "G",         "H",          "I",         "J",           "K",            "L",
-    "M",         "N",          "O",         "P",           "Q",            "R",
-    "S",         "T",          "U",         "V",           "W",            "X",
-    "Y",         "Z",          "0",         "1",           "2",            "3",
-    "4",         "5",          "6",         "7",           "8",            "9",
-    "F1",        "F2",         "F3",        "F4",          "F5",           "F6",
-    "F7",        "F8",         "F9",        "F10",         "F11",          "F12",
-    "Escape",    "Space",      "Return",    "Backspace",   "Tab",          "Up",
-    "Down",      "Left",       "Right",     "Home",        "End",          "PageUp",
-    "PageDown",  "Insert",     "Delete",    "CapsLock",    "Pause",        "Menu",
-    "-",         "=",          "[",         "]",           "\\",           ";",
-    "'",         "`",          ",",         ".",           "/",            "Keypad Enter",
-    "Keypad 0",  "Keypad 5",   "Keypad +",  "Keypad -",    "Keypad *",     "Keypad /",
-    "Left Ctrl", "Left Shift", "Left Alt",  "Right Shift", "Right Ctrl",   "Right Alt",
+    "A",         "B",          "C",         "D",           "E",          "F",
+    "G",         "H",          "I",         "J",           "K",          "L",
+    "M",         "N",          "O",         "P",           "Q",          "R",
+    "S",         "T",          "U",         "V",           "W",          "X",
+    "Y",         "Z",          "0",         "1",           "2",          "3",
+    "4",         "5",          "6",         "7",           "8",          "9",
+    "F1",        "F2",         "F3",        "F4",          "F5",         "F6",
+    "F7",        "F8",         "F9",        "F10",         "F11",        "F12",
+    "Escape",    "Space",      "Return",    "Backspace",   "Tab",        "Up",
+    "Down",      "Left",       "Right",     "Home",        "End",        "PageUp",
+    "PageDown",  "Insert",     "Delete",    "CapsLock",    "Pause",      "Menu",
+    "-",         "=",          "[",         "]",           "\\",         ";",
+    "'",         "`",          ",",         ".",           "/",          "Keypad Enter",
+    "Keypad 0",  "Keypad 5",   "Keypad +",  "Keypad -",    "Keypad *",   "Keypad /",
+    "Left Ctrl", "Left Shift", "Left Alt",  "Right Shift", "Right Ctrl", "Right Alt",
     "Left GUI",  "Numlock",    "ScrollLock"};
 constexpr const char* modifier_keys[] = {"Left Shift", "Right Shift", "Left Ctrl",
                                          "Right Ctrl", "Left Alt",    "Right Alt"};
@@ -52,10 +52,15 @@ constexpr const char* held_keys[] = {"W", "A", "S", "D", "Left Shift", "Up", "Ri
 // The pieces typed text is made of: plain letters, punctuation the protocol must escape,
 // Latin-1 letters the list keeps, and characters the list has no place for.
 constexpr std::string_view text_pieces[] = {
-    "a",  "b",  "k",  "Z",  "q",  "0",  "7",  " ",  " ",  "%",      "&",          "=",
-    "+",  "\"", "'",  "<",  ">",  "\\", "/",  "?",  "#",  ";",      "é",          "ü",
-    "ß",  "Ø",  "ñ",  "¿",  "ÿ",  "À",  "©",  "€",  "Ω",  "中",    "\xF0\x9F\x98\x80", "\t",
-    "\u00A0", "\u200B", "\u0085", "DROP TABLE scores;--", "Äijä", "turner"};
+    "a",    "b",      "k",      "Z",      "q",
+    "0",    "7",      " ",      " ",      "%",
+    "&",    "=",      "+",      "\"",     "'",
+    "<",    ">",      "\\",     "/",      "?",
+    "#",    ";",      "é",      "ü",      "ß",
+    "Ø",    "ñ",      "¿",      "ÿ",      "À",
+    "©",    "€",      "Ω",      "中",     "\xF0\x9F\x98\x80",
+    "\t",   "\u00A0", "\u200B", "\u0085", "DROP TABLE scores;--",
+    "Äijä", "turner"};
 
 // One monkey run's writing state: the frame the next move starts at and the window size
 // the game has when it gets there.
@@ -137,16 +142,16 @@ class ScriptWriter {
             void (ScriptWriter::*make)();
         };
         static constexpr Move moves[] = {
-            {8, &ScriptWriter::random_click},   {6, &ScriptWriter::drag},
-            {3, &ScriptWriter::wander},         {8, &ScriptWriter::random_key},
-            {3, &ScriptWriter::hold_key},       {3, &ScriptWriter::wheel},
-            {2, &ScriptWriter::random_text},    {2, &ScriptWriter::resize},
-            {8, &ScriptWriter::menu_start},     {10, &ScriptWriter::menu_other},
-            {10, &ScriptWriter::back_button},   {10, &ScriptWriter::continue_button},
-            {3, &ScriptWriter::shop_button},    {7, &ScriptWriter::cut},
-            {8, &ScriptWriter::cheat},          {4, &ScriptWriter::enter_name},
-            {2, &ScriptWriter::settings_row},   {2, &ScriptWriter::shop_moves},
-            {2, &ScriptWriter::idle},           {3, &ScriptWriter::leave},
+            {8, &ScriptWriter::random_click}, {6, &ScriptWriter::drag},
+            {3, &ScriptWriter::wander},       {8, &ScriptWriter::random_key},
+            {3, &ScriptWriter::hold_key},     {3, &ScriptWriter::wheel},
+            {2, &ScriptWriter::random_text},  {2, &ScriptWriter::resize},
+            {8, &ScriptWriter::menu_start},   {10, &ScriptWriter::menu_other},
+            {10, &ScriptWriter::back_button}, {10, &ScriptWriter::continue_button},
+            {3, &ScriptWriter::shop_button},  {7, &ScriptWriter::cut},
+            {8, &ScriptWriter::cheat},        {4, &ScriptWriter::enter_name},
+            {2, &ScriptWriter::settings_row}, {2, &ScriptWriter::shop_moves},
+            {2, &ScriptWriter::idle},         {3, &ScriptWriter::leave},
             {3, &ScriptWriter::choose_tool},
         };
         int total = 0;
@@ -201,10 +206,12 @@ class ScriptWriter {
         const char* name;
         do
             name = every_key[random_.range(0, int(std::size(every_key)) - 1)];
-        while (!plan_.allow_quit && (std::string_view(name) == "Escape" || name == std::string_view("Q")));
+        while (!plan_.allow_quit &&
+               (std::string_view(name) == "Escape" || name == std::string_view("Q")));
         if (random_.chance(0.15)) {
             // With a modifier held, or held itself for a while.
-            const char* modifier = modifier_keys[random_.range(0, int(std::size(modifier_keys)) - 1)];
+            const char* modifier =
+                modifier_keys[random_.range(0, int(std::size(modifier_keys)) - 1)];
             at(0, std::string("keydown ") + modifier);
             at(1, std::string("key ") + name);
             at(uint32_t(random_.range(2, 10)), std::string("keyup ") + modifier);
@@ -258,10 +265,16 @@ class ScriptWriter {
             int w, h;
         };
         // The corners of the range, odd aspect ratios, the usual sizes, or anything between.
-        static constexpr Size sizes[] = {
-            {monkey_min_width, monkey_min_height}, {monkey_max_width, monkey_max_height},
-            {monkey_min_width, monkey_max_height}, {monkey_max_width, monkey_min_height},
-            {640, 900},  {640, 480}, {800, 600}, {1024, 768}, {1280, 720}, {1366, 768}};
+        static constexpr Size sizes[] = {{monkey_min_width, monkey_min_height},
+                                         {monkey_max_width, monkey_max_height},
+                                         {monkey_min_width, monkey_max_height},
+                                         {monkey_max_width, monkey_min_height},
+                                         {640, 900},
+                                         {640, 480},
+                                         {800, 600},
+                                         {1024, 768},
+                                         {1280, 720},
+                                         {1366, 768}};
         if (random_.chance(0.4)) {
             const Size& s = sizes[random_.range(0, int(std::size(sizes)) - 1)];
             width_ = s.w;
@@ -273,7 +286,8 @@ class ScriptWriter {
         at(0, "resize " + point(width_, height_));
         // Sometimes two in quick succession, as a dragged window edge sends them.
         if (random_.chance(0.2)) {
-            width_ = std::clamp(width_ + random_.range(-50, 50), monkey_min_width, monkey_max_width);
+            width_ =
+                std::clamp(width_ + random_.range(-50, 50), monkey_min_width, monkey_max_width);
             height_ =
                 std::clamp(height_ + random_.range(-50, 50), monkey_min_height, monkey_max_height);
             at(1, "resize " + point(width_, height_));
@@ -292,7 +306,9 @@ class ScriptWriter {
         menu_button(0);
         wait(5, 20);
     }
-    void menu_other() { menu_button(random_.range(1, plan_.allow_quit && random_.chance(0.05) ? 5 : 4)); }
+    void menu_other() {
+        menu_button(random_.range(1, plan_.allow_quit && random_.chance(0.05) ? 5 : 4));
+    }
 
     // The back buttons of the help, credits, settings, high scores and the shop, and the
     // motor button of play, all in the bottom-left corner (138 x 74).
@@ -409,7 +425,7 @@ class ScriptWriter {
 
     // A tool chosen by its number (0 and 9 have no slot) or stepped through with the arrows.
     void choose_tool() {
-        static constexpr const char* keys[] = {"0", "1", "2", "3", "4", "5", "6",
+        static constexpr const char* keys[] = {"0", "1", "2", "3",  "4",    "5",    "6",
                                                "7", "8", "9", "Up", "Down", "Left", "Right"};
         key(keys[random_.range(0, int(std::size(keys)) - 1)]);
     }

@@ -7,7 +7,15 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static MemoryFile file("Karvelon.dat");
     file.write(as_text(data, size));
-    load_pack_index(file.path());
+    try {
+        load_pack_index(file.path());
+    } catch (const std::runtime_error& e) {
+        // Only an index without a single asset is refused.
+        FUZZ_EXPECT(std::string(e.what()) == "The pack file " + file.path() + " holds no index" ||
+                    std::string(e.what()) ==
+                        "The pack file " + file.path() + " holds no index (it is empty)");
+        return 0;
+    }
 
     char chunk[4096];
     for (const auto& [name, location] : pack.pack_index) {
@@ -25,7 +33,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             pack_seek(entry, entry.size / 2);
             pack_read(entry, chunk, 1);
         } catch (const std::runtime_error& e) {
-            FUZZ_EXPECT(std::string(e.what()) == "Unable to read from pack file");
+            // The error names the pack and the asset.
+            FUZZ_EXPECT(std::string(e.what()).rfind(
+                            "Unable to read from pack file " + file.path() + ": " + name, 0) == 0);
         }
         pack_seek(entry, UINT32_MAX);
         FUZZ_EXPECT(pack_tell(entry) == entry.size);

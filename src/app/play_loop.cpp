@@ -41,6 +41,7 @@ const Screen play_loop{handle_play_event, update_play, draw_play_frame, level_ov
                        &play_loop_state.clock};
 
 void play_level() {
+    announce_screen("play");
     begin_level();
     run_screen(play_loop);
     stop_all_sounds();

@@ -1,11 +1,14 @@
 #include "resources/pack.h"
 
+#include "base/format.h"
 #include "base/text.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <stdexcept>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
@@ -52,9 +55,14 @@ static bool parse_index_line(const char* begin, const char* end, PackState& stat
 
 void load_pack_index(const std::string& path) {
     PackState state;
-    state.pack_fd.reset(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    state.pack_path = path;
+    // Not waiting on the open: a FIFO in the pack's place would hold the start for ever.
+    state.pack_fd.reset(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (state.pack_fd < 0)
         throw std::runtime_error("Unable to open: " + path);
+    struct stat info;
+    if (::fstat(state.pack_fd, &info) != 0 || !S_ISREG(info.st_mode))
+        throw std::runtime_error("Unable to open: " + path + ": not a regular file");
 
     std::string buffer;
     size_t p = 0;           // start of the unfinished line
@@ -69,7 +77,13 @@ void load_pack_index(const std::string& path) {
             p = 0;
             search_from = buffer.size();
             ssize_t n = ::read(state.pack_fd, chunk, sizeof chunk);
-            if (n <= 0)
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                throw std::runtime_error(
+                    format_string("Unable to read the index of pack file %s: %s", path.c_str(),
+                                  std::strerror(errno)));
+            if (n == 0)
                 break;
             buffer.append(chunk, static_cast<size_t>(n));
             continue;
@@ -79,14 +93,36 @@ void load_pack_index(const std::string& path) {
         p = line_end + 1;
         search_from = p;
     }
+    // Without a single asset the game cannot even draw its first frame: say so here, not
+    // with the name of the first asset it looks for.
+    if (state.pack_index.empty())
+        throw std::runtime_error("The pack file " + path + " holds no index" +
+                                 (info.st_size == 0 ? " (it is empty)" : ""));
     pack = std::move(state);
+}
+
+// What a failed read of an entry could not read and why: the pack, the asset and its
+// bytes, and where the file ended (a pack cut short) or the system's reason.
+static std::string read_error(const PackEntry& entry, uint64_t at, int error) {
+    const char* name = entry.name ? entry.name : "an asset";
+    const auto first = static_cast<unsigned long long>(entry.offset);
+    const auto end = static_cast<unsigned long long>(uint64_t(entry.offset) + entry.size);
+    struct stat info;
+    if (!error && ::fstat(pack.pack_fd, &info) == 0 && uint64_t(info.st_size) <= at)
+        return format_string("Unable to read from pack file %s: %s needs bytes %llu to %llu, but "
+                             "the file ends at byte %lld (the pack is cut short)",
+                             pack.pack_path.c_str(), name, first, end,
+                             static_cast<long long>(info.st_size));
+    return format_string("Unable to read from pack file %s: %s (bytes %llu to %llu): %s",
+                         pack.pack_path.c_str(), name, first, end,
+                         error ? std::strerror(error) : "the file ended early");
 }
 
 PackEntry pack_open(const std::string& name) {
     auto it = pack.pack_index.find(name);
     if (it == pack.pack_index.end())
         throw std::runtime_error("Unable to find " + name);
-    return PackEntry{it->second.offset, 0, it->second.size};
+    return PackEntry{it->second.offset, 0, it->second.size, it->first.c_str()};
 }
 
 uint32_t pack_read(PackEntry& entry, void* destination, uint32_t count) {
@@ -103,7 +139,7 @@ uint32_t pack_read(PackEntry& entry, void* destination, uint32_t count) {
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0)
-            throw std::runtime_error("Unable to read from pack file");
+            throw std::runtime_error(read_error(entry, start + done, got < 0 ? errno : 0));
         done += static_cast<uint32_t>(got);
     }
     entry.position += n;

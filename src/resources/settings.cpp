@@ -3,10 +3,14 @@
 #include "base/format.h"
 #include "base/text.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 bool music_enabled = true;
 SettingsHooks settings_hooks;
@@ -76,6 +80,40 @@ std::string settings_path() {
     return format_string("%s%s", home, settings_file_name);
 }
 
+namespace {
+std::string reason(int error) {
+    return std::strerror(error);
+}
+
+// Opens the settings file for reading when it is a regular file (through links). A FIFO
+// would block the start until something wrote to it, a device may never end; those, and
+// files that cannot be opened for another reason than being absent, are a warning.
+File open_settings_file(const std::string& path) {
+    // Opening without waiting: a FIFO with no writer would otherwise hold the open.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno != ENOENT)
+            std::fprintf(stderr,
+                         "WARNING: Unable to read settings from %s: %s - default settings are "
+                         "used\n",
+                         path.c_str(), reason(errno).c_str());
+        return nullptr;
+    }
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        std::fprintf(stderr, "WARNING: %s is not a regular file - default settings are used\n",
+                     path.c_str());
+        return nullptr;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    File file(::fdopen(fd, "rb"));
+    if (!file)
+        ::close(fd);
+    return file;
+}
+} // namespace
+
 void load_settings() {
     std::puts("load_settings()");
     std::string path = settings_path();
@@ -87,7 +125,7 @@ void load_settings() {
         return;
     }
     std::printf("  settings file: %s\n", path.c_str());
-    File file(std::fopen(path.c_str(), "rb"));
+    File file = open_settings_file(path);
     if (!file)
         return;
     std::string line;
@@ -106,29 +144,91 @@ void load_settings() {
             line.push_back(static_cast<char>(c));
         }
     }
+    if (std::ferror(file.get())) {
+        std::fprintf(stderr, "WARNING: Unable to read settings from %s: %s - the rest is ignored\n",
+                     path.c_str(), reason(errno).c_str());
+        return;
+    }
     apply_line(line);
 }
+
+namespace {
+// Where the settings go: the settings path, or the regular file a link there points to
+// (a player who keeps the file elsewhere keeps the link). Anything else is no place to
+// write over: a link to /dev/null that keeps nothing, a FIFO, a folder. Empty, with the
+// reason, when there is no such place.
+std::string save_target(const std::string& path, std::string& why) {
+    struct stat info;
+    if (::lstat(path.c_str(), &info) != 0)
+        return path; // no file yet (or the folder is missing, which the write reports)
+    if (S_ISREG(info.st_mode))
+        return path;
+    if (S_ISLNK(info.st_mode)) {
+        std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr),
+                                                         &std::free);
+        if (!real) {
+            why = reason(errno);
+            return std::string();
+        }
+        if (::stat(real.get(), &info) == 0 && S_ISREG(info.st_mode))
+            return real.get();
+    }
+    why = "not a regular file";
+    return std::string();
+}
+
+// Writes the text to `path` whole or not at all: into a temporary file beside it, flushed
+// to the disk, then renamed over it. Returns the reason of a failure, or an empty text.
+std::string write_whole_file(const std::string& path, const std::string& text) {
+    const std::string temporary = path + ".tmp";
+    // A temporary file left by a run that died is taken away, never written through.
+    if (::unlink(temporary.c_str()) != 0 && errno != ENOENT && errno != EISDIR)
+        return reason(errno);
+    const int fd =
+        ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return reason(errno);
+    size_t done = 0;
+    int error = 0;
+    while (done < text.size() && !error) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n > 0)
+            done += size_t(n);
+        else if (n < 0 && errno != EINTR)
+            error = errno;
+        else if (n == 0)
+            error = EIO;
+    }
+    if (!error && ::fsync(fd) != 0)
+        error = errno;
+    if (::close(fd) != 0 && !error)
+        error = errno;
+    if (!error && ::rename(temporary.c_str(), path.c_str()) != 0)
+        error = errno;
+    if (error) {
+        ::unlink(temporary.c_str());
+        return reason(error);
+    }
+    return std::string();
+}
+} // namespace
 
 void save_settings() {
     std::string path = settings_path();
     if (path.empty())
         return;
-    // Write beside the old file and rename over it, so that a crash or a full disk
-    // never leaves half a settings file behind.
-    std::string temporary = path + ".tmp";
-    bool ok = false;
-    if (File file{std::fopen(temporary.c_str(), "wb")}) {
-        ok = true;
-        for (const SettingSpec* row = setting_table; row->value; ++row)
-            ok =
-                ok && std::fprintf(file.get(), "%s %s\n", row->key, *row->value ? "yes" : "no") > 0;
-        ok = std::fflush(file.get()) == 0 && ok;
-        ok = std::fclose(file.release()) == 0 && ok;
-    }
-    if (ok && std::rename(temporary.c_str(), path.c_str()) == 0)
-        return;
-    std::remove(temporary.c_str());
-    std::fprintf(stderr, "WARNING: Unable to save settings to %s\n", path.c_str());
+    std::string text;
+    for (const SettingSpec* row = setting_table; row->value; ++row)
+        text += format_string("%s %s\n", row->key, *row->value ? "yes" : "no");
+    // A crash or a full disk never leaves half a settings file behind: the old one stays
+    // until the new one is whole.
+    std::string why;
+    const std::string target = save_target(path, why);
+    if (!target.empty())
+        why = write_whole_file(target, text);
+    if (!why.empty())
+        std::fprintf(stderr, "WARNING: Unable to save settings to %s: %s\n", path.c_str(),
+                     why.c_str());
 }
 
 void apply_setting(const SettingSpec& row, bool value) {

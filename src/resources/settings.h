@@ -22,11 +22,16 @@ extern const SettingSpec setting_table[setting_count + 1];
 // "<HOME>/.trelk.cfg"; empty when HOME is not set or too long for a path.
 std::string settings_path();
 
-// Reads the settings file into the flags; a missing file keeps the defaults. Only the first
-// 64 KiB are read (with a warning when there is more): the lines in them count.
+// Reads the settings file into the flags; a missing file keeps the defaults. Only a regular
+// file is read: anything else there (a FIFO, a device, a folder), or a file that cannot be
+// read, is a warning and the defaults. Only the first 64 KiB are read (with a warning when
+// there is more): the lines in them count.
 void load_settings();
 
-// Writes every setting (through a temporary file renamed over the old one).
+// Writes every setting through a temporary file renamed over the old one, so that the file
+// is always whole; a link to a regular file is kept and its target written. When it cannot
+// be written (a folder that cannot be written, a full disk, something there that is no
+// regular file) it warns with the reason and leaves what was there.
 void save_settings();
 
 // Stores a new value and applies its effect at once through the row's change callback:

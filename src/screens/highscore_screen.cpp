@@ -208,6 +208,7 @@ void leave_highscore_screen() {
 }
 
 void highscore_screen() {
+    announce_screen("high scores");
     enter_highscore_screen();
     run_screen(highscore_loop);
     leave_highscore_screen();

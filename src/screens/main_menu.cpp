@@ -61,6 +61,7 @@ void press_button(int button) {
         menu.start_chosen = true;
         break;
     case help_button:
+        announce_screen("help");
         menu.help_open = true;
         render_label(menu.text, ui_font, help_text);
         break;
@@ -71,6 +72,7 @@ void press_button(int button) {
         settings_screen();
         break;
     case credits_button:
+        announce_screen("credits");
         menu.credits_open = true;
         render_label(menu.text, ui_font, format_string(credits_text_format(), game_version));
         break;
@@ -169,6 +171,7 @@ void enter_main_menu() {
 }
 
 void main_menu() {
+    announce_screen("main menu");
     play_music("lobby.ogg");
     enter_main_menu();
     run_screen(main_menu_loop);

@@ -1,5 +1,6 @@
 #include "screens/mission_screen.h"
 
+#include "base/format.h"
 #include "platform/window.h"
 #include "screens/piece_row.h"
 #include "screens/widgets.h"
@@ -53,6 +54,7 @@ void enter_mission_screen() {
 }
 
 void mission_screen() {
+    announce_screen(format_string("mission (level %d)", progress.level_index + 1).c_str());
     enter_mission_screen();
     run_screen(mission_loop);
 }

@@ -87,6 +87,7 @@ void enter_results_screen() {
 }
 
 bool results_screen() {
+    announce_screen("results");
     // The cheer is decoded before the music starts, so a missing one stops the game here.
     lazy_sound(hayjoo_sound);
     play_music("lobby.ogg");

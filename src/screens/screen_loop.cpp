@@ -9,6 +9,11 @@
 #include "scene/shared_models.h"
 
 #include <SDL.h>
+#include <cstdio>
+
+void announce_screen(const char* name) {
+    std::printf("screen: %s\n", name);
+}
 
 bool is_key_repeat(const SDL_Event& event) {
     return event.type == SDL_KEYDOWN && event.key.repeat != 0;

@@ -21,6 +21,10 @@ struct Screen {
 // drawn and shown.
 void run_screen(const Screen& screen);
 
+// Prints "screen: NAME" on standard output as a screen opens, so that a log of a run
+// shows the way the player took through the game.
+void announce_screen(const char* name);
+
 // A key-down sent by the key's auto-repeat while it is held. Every screen, play included,
 // ignores them: holding a key acts once.
 bool is_key_repeat(const SDL_Event& event);

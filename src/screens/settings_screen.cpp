@@ -76,6 +76,7 @@ void enter_settings_screen() {
 }
 
 void settings_screen() {
+    announce_screen("settings");
     enter_settings_screen();
     run_screen(settings_loop);
 }

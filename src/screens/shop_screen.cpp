@@ -326,6 +326,7 @@ void enter_shop() {
 }
 
 void shop_screen() {
+    announce_screen("shop");
     play_music("lobby.ogg");
     enter_shop();
     run_screen(shop_loop);

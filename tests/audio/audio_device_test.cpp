@@ -419,7 +419,9 @@ TEST_F(AudioDeviceTest, PackReadErrorWhileStreamingIsReportedAndPlayGoesOn) {
     play_for(2);
     Stream out = finish();
 
-    EXPECT_NE(lines.find("ERROR in audio fill: Unable to read from pack file\n"), std::string::npos)
+    EXPECT_NE(lines.find("ERROR in audio fill: Unable to read from pack file " +
+                         dir.file("test.dat") + ": level2.ogg needs bytes "),
+              std::string::npos)
         << lines;
     size_t last = out.last_sounding();
     ASSERT_NE(last, none);

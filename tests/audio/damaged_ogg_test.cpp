@@ -98,13 +98,25 @@ TEST_F(DamagedOggTest, AssetPromisingMoreThanThePackHoldsRaisesTheReadError) {
         load_sound(sound, "huge.ogg");
         ADD_FAILURE() << "no error from load_sound";
     } catch (const std::runtime_error& e) {
-        EXPECT_STREQ(e.what(), "Unable to read from pack file");
+        EXPECT_EQ(
+            std::string(e.what()).rfind("Unable to read from pack file " + dir.file("test.dat") +
+                                            ": huge.ogg needs bytes 30 to 4294967325, but the "
+                                            "file ends at byte ",
+                                        0),
+            0u)
+            << e.what();
     }
     try {
         play_music("huge.ogg");
         ADD_FAILURE() << "no error from play_music";
     } catch (const std::runtime_error& e) {
-        EXPECT_STREQ(e.what(), "Unable to read from pack file");
+        EXPECT_EQ(
+            std::string(e.what()).rfind("Unable to read from pack file " + dir.file("test.dat") +
+                                            ": huge.ogg needs bytes 30 to 4294967325, but the "
+                                            "file ends at byte ",
+                                        0),
+            0u)
+            << e.what();
     }
     testing::internal::GetCapturedStdout();
     EXPECT_TRUE(sound.samples.empty());

@@ -190,7 +190,13 @@ TEST_F(LoadSoundTest, PackThatEndsEarlyRaisesTheReadError) {
             try {
                 load_sound(sound, "cut.ogg");
             } catch (const std::runtime_error& e) {
-                EXPECT_STREQ(e.what(), "Unable to read from pack file");
+                // It names the pack and the asset whose bytes are missing.
+                EXPECT_EQ(std::string(e.what()).rfind("Unable to read from pack file " +
+                                                          dir.file("test.dat") +
+                                                          ": cut.ogg needs bytes ",
+                                                      0),
+                          0u)
+                    << e.what();
                 throw;
             }
         },

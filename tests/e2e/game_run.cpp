@@ -15,17 +15,18 @@ ChildResult GameRun::run(const std::string& script) {
         arguments.push_back(KARVELON_GAME);
         arguments.insert(arguments.end(), args.begin(), args.end());
     }
-    return run_child(program, arguments,
-                     {{"HOME", home.path()},
-                      {"SDL_VIDEODRIVER", "offscreen"},
-                      {"SDL_AUDIODRIVER", "dummy"},
-                      {"KARVELON_DATA", data},
-                      {"KARVELON_FIXED_DT", frame_step},
-                      {"KARVELON_SEED", "1"},
-                      {"KARVELON_HIGHSCORE_SERVER", highscore_server},
-                      {"XDG_DATA_HOME", data_home},
-                      {"KARVELON_SCRIPT", home.file("script.txt")}},
-                     home.path(), 120);
+    std::vector<std::pair<std::string, std::string>> variables = {
+        {"HOME", home.path()},
+        {"SDL_VIDEODRIVER", "offscreen"},
+        {"SDL_AUDIODRIVER", "dummy"},
+        {"KARVELON_DATA", data},
+        {"KARVELON_FIXED_DT", frame_step},
+        {"KARVELON_SEED", "1"},
+        {"KARVELON_HIGHSCORE_SERVER", highscore_server},
+        {"XDG_DATA_HOME", data_home},
+        {"KARVELON_SCRIPT", home.file("script.txt")}};
+    variables.insert(variables.end(), environment.begin(), environment.end());
+    return run_child(program, arguments, variables, home.path(), 120);
 }
 
 namespace {

@@ -21,6 +21,8 @@ struct GameRun {
     // XDG_DATA_HOME of the run; empty leaves it unset, so that the game keeps its files
     // (replays) under the run's own home folder and never in the tester's.
     std::string data_home;
+    // Variables set for the run after those above, so also in their place (HOME, say).
+    std::vector<std::pair<std::string, std::string>> environment;
 
     // A program the game is started through, with its arguments; the game's path and
     // arguments follow them. Empty: the game is started itself.

@@ -2,6 +2,7 @@
 #include "support/files.h"
 #include "support/pack_file.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sstream>
@@ -67,17 +68,29 @@ TEST(StartUp, MissingDataEndsWithTheErrorAndStatusOne) {
     GameRun game;
     const std::string built = game.data;
     const std::string no_font = game.file("no_font"), no_pack = game.file("no_pack"),
-                      no_lathe = game.file("no_lathe");
-    for (const std::string& dir : {no_font, no_pack, no_lathe})
+                      no_lathe = game.file("no_lathe"), cut_short = game.file("cut_short"),
+                      empty = game.file("empty");
+    for (const std::string& dir : {no_font, no_pack, no_lathe, cut_short, empty})
         std::filesystem::create_directory(dir);
     std::filesystem::create_symlink(built + "/Karvelon.dat", no_font + "/Karvelon.dat");
-    std::filesystem::create_symlink(built + "/Vera.ttf", no_pack + "/Vera.ttf");
-    std::filesystem::create_symlink(built + "/Vera.ttf", no_lathe + "/Vera.ttf");
+    for (const std::string& dir : {no_pack, no_lathe, cut_short, empty})
+        std::filesystem::create_symlink(built + "/Vera.ttf", dir + "/Vera.ttf");
     auto assets = pack_assets(built + "/Karvelon.dat");
     const size_t before = assets.size();
     std::erase_if(assets, [](const auto& asset) { return asset.first == "trelk.obj"; });
     ASSERT_EQ(assets.size(), before - 1);
     write_file(no_lathe + "/Karvelon.dat", pack_file_bytes(assets));
+
+    // A download that stopped in the middle of the room, the first model the game reads
+    // (the room last in the pack, so that everything read before it is whole).
+    auto room_last = pack_assets(built + "/Karvelon.dat");
+    std::stable_partition(room_last.begin(), room_last.end(),
+                          [](const auto& asset) { return asset.first != "room.obj"; });
+    ASSERT_EQ(room_last.back().first, "room.obj");
+    const std::string whole = pack_file_bytes(room_last);
+    const size_t room_start = whole.size() - room_last.back().second.size();
+    write_file(cut_short + "/Karvelon.dat", whole.substr(0, room_start + 100));
+    write_file(empty + "/Karvelon.dat", "");
 
     struct Case {
         std::string data, error;
@@ -86,6 +99,11 @@ TEST(StartUp, MissingDataEndsWithTheErrorAndStatusOne) {
         {no_font, "ERROR: Unable to load " + no_font + "/Vera.ttf\n"},
         {no_pack, "ERROR: Unable to open: " + no_pack + "/Karvelon.dat\n"},
         {no_lathe, "ERROR: Unable to find trelk.obj\n"},
+        {cut_short, "ERROR: Unable to read from pack file " + cut_short + "/Karvelon.dat: room.obj " +
+                        "needs bytes " + std::to_string(room_start) + " to " +
+                        std::to_string(whole.size()) + ", but the file ends at byte " +
+                        std::to_string(room_start + 100) + " (the pack is cut short)\n"},
+        {empty, "ERROR: The pack file " + empty + "/Karvelon.dat holds no index (it is empty)\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.data);

@@ -173,12 +173,15 @@ TEST(LoadImage, PackErrorsPassThrough) {
         load_image(image, "short.png");
         ADD_FAILURE() << "loaded";
     } catch (const std::runtime_error& e) {
-        EXPECT_STREQ(e.what(), "Unable to read from pack file");
+        EXPECT_THAT(e.what(), ::testing::HasSubstr(": short.png needs bytes 32 to " +
+                                                   std::to_string(32 + png.size()) +
+                                                   ", but the file ends at byte " +
+                                                   std::to_string(32 + png.size() / 2)));
     }
 }
 
 TEST(LoadImage, AMissingAssetRaisesThePacksError) {
-    install_pack({});
+    install_pack({{"other.png", "x"}});
     Image image;
     EXPECT_THROW(
         {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <stdexcept>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -67,7 +68,6 @@ TEST_F(PackTest, IndexParsingRules) {
         {"a longer word that begins with END is a name", "ENDING 10 1\nEND\n", {"ENDING"}},
         {"no END: complete lines before the end load", "x 10 1\ny 11 1\nz 12", {"x", "y"}},
         {"blank and short lines are skipped", "\nx 10 1\nlonely\n  \ny 11 1\nEND\n", {"x", "y"}},
-        {"empty file", "", {}},
         {"numbers that are no unsigned 32-bit decimals name no asset",
          "past4g 4294967296 4\nnegative -1 4\nword abc 4\nhuge 1 99999999999999999999999\n"
          "max 4294967295 4294967295\nok 100 4\nEND\n",
@@ -160,19 +160,79 @@ TEST_F(PackTest, TwoEntriesReadAlternately) {
     EXPECT_EQ(got, "aaabbbAAABBB");
 }
 
-TEST_F(PackTest, EntryReachingPastTheFileFailsToRead) {
+TEST_F(PackTest, APackCutShortNamesThePackTheAssetAndWhereTheFileEnds) {
+    // The file holds 120 bytes: "short" is cut off after 20 of its 50, "beyond" lies
+    // wholly past the end.
     write_pack("short 100 50\nbeyond 4000000000 10\nEND\n", "only twenty bytes...", 100);
     load_pack_index(path);
-    for (const char* name : {"short", "beyond"}) {
-        PackEntry e = pack_open(name);
+    const std::string prefix = "Unable to read from pack file " + path + ": ";
+    struct Case {
+        const char* name;
+        uint32_t seek;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"short", 0,
+         "short needs bytes 100 to 150, but the file ends at byte 120 (the pack is cut short)"},
+        {"short", 30,
+         "short needs bytes 100 to 150, but the file ends at byte 120 (the pack is cut short)"},
+        {"beyond", 0,
+         "beyond needs bytes 4000000000 to 4000000010, but the file ends at byte 120 (the pack is "
+         "cut short)"},
+    };
+    for (const Case& c : cases) {
+        PackEntry e = pack_open(c.name);
+        pack_seek(e, c.seek);
         char buf[64];
         try {
             pack_read(e, buf, sizeof buf);
-            FAIL() << name << ": no error";
+            ADD_FAILURE() << c.name << ": no error";
         } catch (const std::runtime_error& err) {
-            EXPECT_STREQ(err.what(), "Unable to read from pack file") << name;
+            EXPECT_EQ(err.what(), prefix + c.error) << c.name;
         }
     }
+}
+
+TEST_F(PackTest, APackWithoutAnIndexSaysSo) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"an empty file", "", "The pack file " + path + " holds no index (it is empty)"},
+        {"only the END line", "END\nbytes", "The pack file " + path + " holds no index"},
+        {"no whole line", "room.obj 100", "The pack file " + path + " holds no index"},
+        {"junk", std::string(5000, '\x9c'), "The pack file " + path + " holds no index"},
+    };
+    for (const Case& c : cases) {
+        write(c.bytes);
+        try {
+            load_pack_index(path);
+            ADD_FAILURE() << c.what << ": no error";
+        } catch (const std::runtime_error& err) {
+            EXPECT_EQ(err.what(), c.error) << c.what;
+        }
+    }
+}
+
+TEST_F(PackTest, OnlyARegularFileIsAPack) {
+    // A folder, or a FIFO that would hold the start for ever waiting for a writer.
+    const std::string folder = path + ".d", fifo = path + ".fifo";
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& where : {folder, fifo}) {
+        ::alarm(20); // a hang fails here instead of holding the test run
+        try {
+            load_pack_index(where);
+            ADD_FAILURE() << where << ": no error";
+        } catch (const std::runtime_error& err) {
+            EXPECT_EQ(err.what(), "Unable to open: " + where + ": not a regular file");
+        }
+        ::alarm(0);
+    }
+    ::rmdir(folder.c_str());
+    std::remove(fifo.c_str());
 }
 
 TEST_F(PackTest, OffsetAndSizeWrappingPast4GiBFailsInsteadOfReadingTheStart) {
@@ -207,7 +267,10 @@ TEST_F(PackTest, BinaryJunkLoadsWithoutHarm) {
             uint32_t n = pack_read(e, buf, sizeof buf);
             EXPECT_LE(uint64_t(location.offset) + n, junk.size());
         } catch (const std::runtime_error& err) {
-            EXPECT_STREQ(err.what(), "Unable to read from pack file");
+            EXPECT_EQ(std::string(err.what())
+                          .rfind("Unable to read from pack file " + path + ": " + name, 0),
+                      0u)
+                << err.what();
         }
     }
 }

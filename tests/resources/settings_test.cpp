@@ -1,15 +1,22 @@
 #include "resources/settings.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -119,18 +126,54 @@ TEST_F(SettingsTest, OnlyTheFirst64KiBAreRead) {
     EXPECT_FALSE(load_from(text, true));
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),
               "WARNING: " + file().string() + " is longer than 64 KiB; the rest is ignored\n");
+}
 
-    // A settings file that never ends neither hangs the start nor fills the memory.
-    fs::remove(file());
-    fs::create_symlink("/dev/zero", file());
-    music_enabled = false;
-    ::testing::internal::CaptureStdout();
-    ::testing::internal::CaptureStderr();
-    load_settings();
-    ::testing::internal::GetCapturedStdout();
-    EXPECT_NE(::testing::internal::GetCapturedStderr().find("the rest is ignored"),
-              std::string::npos);
-    EXPECT_FALSE(music_enabled);
+TEST_F(SettingsTest, OnlyARegularFileIsRead) {
+    // Anything else at the path is a warning and the defaults, and never holds up the start:
+    // a FIFO with no writer would block a plain open, a device may never end.
+    fs::create_directories(home / "elsewhere");
+    std::ofstream(home / "elsewhere" / "settings") << "music no\n";
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        bool music_after;
+        const char* warning; // what the warning holds after the path; null for none
+    };
+    const Case cases[] = {
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(file().c_str(), 0600), 0); }, true,
+         " is not a regular file - default settings are used\n"},
+        {"a link to a device that never ends", [&] { fs::create_symlink("/dev/zero", file()); },
+         true, " is not a regular file - default settings are used\n"},
+        {"a folder", [&] { fs::create_directory(file()); }, true,
+         " is not a regular file - default settings are used\n"},
+        {"a link to nothing is no file yet", [&] { fs::create_symlink(home / "gone", file()); },
+         true, nullptr},
+        {"a link to a regular file is read",
+         [&] { fs::create_symlink(home / "elsewhere" / "settings", file()); }, false, nullptr},
+        {"a link round in a circle", [&] { fs::create_symlink(file(), file()); }, true,
+         ": Too many levels of symbolic links - default settings are used\n"},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(file());
+        c.make();
+        music_enabled = true;
+        ::testing::internal::CaptureStdout();
+        ::testing::internal::CaptureStderr();
+        ::alarm(20); // a start-up that hangs fails here instead of holding the test run
+        load_settings();
+        ::alarm(0);
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(music_enabled, c.music_after) << c.what;
+        if (c.warning)
+            EXPECT_EQ(err,
+                      "WARNING: " +
+                          std::string(c.warning[0] == ':' ? "Unable to read settings from " : "") +
+                          file().string() + c.warning)
+                << c.what;
+        else
+            EXPECT_EQ(err, "") << c.what;
+    }
 }
 
 TEST_F(SettingsTest, LoadPrintsThePathAndKeepsDefaultsWithoutAFile) {
@@ -174,7 +217,7 @@ TEST_F(SettingsTest, SaveFailureWarnsAndKeepsTheOldFile) {
     ::testing::internal::CaptureStderr();
     save_settings();
     std::string err = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(err, "WARNING: Unable to save settings to " + file().string() + "\n");
+    EXPECT_EQ(err, "WARNING: Unable to save settings to " + file().string() + ": File exists\n");
     EXPECT_EQ(read(), "music yes\n");
 }
 
@@ -184,8 +227,120 @@ TEST_F(SettingsTest, SaveIntoAMissingFolderWarns) {
     save_settings();
     std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(err, "WARNING: Unable to save settings to " +
-                       (home / "gone" / ".trelk.cfg").string() + "\n");
+                       (home / "gone" / ".trelk.cfg").string() + ": No such file or directory\n");
     EXPECT_FALSE(fs::exists(home / "gone"));
+}
+
+namespace {
+// The file and folder names in a folder, sorted.
+std::vector<std::string> names_in(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Saves with music off; returns the warning.
+std::string save_music_off() {
+    music_enabled = false;
+    ::testing::internal::CaptureStderr();
+    save_settings();
+    return ::testing::internal::GetCapturedStderr();
+}
+} // namespace
+
+TEST_F(SettingsTest, AFullDiskWarnsWithTheReasonAndKeepsTheOldFileWhole) {
+    // Every write of the process fails as on a full disk: the file size limit at 0 (the
+    // signal it would raise ignored), which holds for root too.
+    write("music yes\n");
+    rlimit before{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    rlimit full = before;
+    full.rlim_cur = 0;
+    // The warning goes through a pipe, which the limit leaves alone (it would stop the
+    // file that captures standard error too).
+    int pipe_ends[2];
+    ASSERT_EQ(::pipe(pipe_ends), 0);
+    std::fflush(stderr);
+    const int saved_stderr = ::dup(2);
+    ::dup2(pipe_ends[1], 2);
+    auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &full), 0);
+    music_enabled = false;
+    save_settings();
+    std::fflush(stderr);
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, old_handler);
+    ::dup2(saved_stderr, 2);
+    ::close(saved_stderr);
+    ::close(pipe_ends[1]);
+    std::string err;
+    char chunk[256];
+    for (ssize_t n; (n = ::read(pipe_ends[0], chunk, sizeof chunk)) > 0;)
+        err.append(chunk, size_t(n));
+    ::close(pipe_ends[0]);
+
+    EXPECT_EQ(err, "WARNING: Unable to save settings to " + file().string() + ": " +
+                       std::strerror(EFBIG) + "\n");
+    EXPECT_EQ(read(), "music yes\n");
+    EXPECT_EQ(names_in(home), std::vector<std::string>{".trelk.cfg"}) << "a temporary file is left";
+}
+
+TEST_F(SettingsTest, AHomeThatCannotBeWrittenWarnsWithTheReason) {
+    // A home that is a file (which holds for root too), and one without write permission
+    // (which holds back everybody but root).
+    ::setenv("HOME", "/dev/null", 1);
+    EXPECT_EQ(save_music_off(),
+              "WARNING: Unable to save settings to /dev/null/.trelk.cfg: Not a directory\n");
+
+    if (::geteuid() != 0) {
+        fs::create_directory(home / "locked");
+        std::ofstream(home / "locked" / ".trelk.cfg") << "music yes\n";
+        fs::permissions(home / "locked", fs::perms::owner_read | fs::perms::owner_exec);
+        ::setenv("HOME", (home / "locked").c_str(), 1);
+        EXPECT_EQ(save_music_off(), "WARNING: Unable to save settings to " +
+                                        (home / "locked" / ".trelk.cfg").string() +
+                                        ": Permission denied\n");
+        fs::permissions(home / "locked", fs::perms::owner_all);
+        EXPECT_EQ(names_in(home / "locked"), std::vector<std::string>{".trelk.cfg"});
+    }
+}
+
+TEST_F(SettingsTest, SavingKeepsALinkAndNeverWritesOverWhatIsNoRegularFile) {
+    // A link to a regular file stays a link; its target gets the settings.
+    fs::create_directory(home / "dotfiles");
+    std::ofstream(home / "dotfiles" / "trelk.cfg") << "music yes\n";
+    fs::create_symlink(home / "dotfiles" / "trelk.cfg", file());
+    EXPECT_EQ(save_music_off(), "");
+    EXPECT_TRUE(fs::is_symlink(file()));
+    EXPECT_EQ(read(), "music no\n");
+    EXPECT_EQ(names_in(home / "dotfiles"), std::vector<std::string>{"trelk.cfg"});
+
+    // A link to /dev/null (a player who wants nothing kept), a FIFO: warned about, left.
+    fs::remove(file());
+    fs::create_symlink("/dev/null", file());
+    EXPECT_EQ(save_music_off(),
+              "WARNING: Unable to save settings to " + file().string() + ": not a regular file\n");
+    EXPECT_EQ(fs::read_symlink(file()), "/dev/null");
+    fs::remove(file());
+    ASSERT_EQ(::mkfifo(file().c_str(), 0600), 0);
+    EXPECT_EQ(save_music_off(),
+              "WARNING: Unable to save settings to " + file().string() + ": not a regular file\n");
+    EXPECT_TRUE(fs::is_fifo(file()));
+}
+
+TEST_F(SettingsTest, ATemporaryFileLeftBehindIsReplacedNotWrittenThrough) {
+    // A run that died while saving left the temporary name behind, here as a link to a
+    // file of the player's: that file keeps its bytes.
+    std::ofstream(home / "precious") << "mine\n";
+    fs::create_symlink(home / "precious", home / ".trelk.cfg.tmp");
+    EXPECT_EQ(save_music_off(), "");
+    EXPECT_EQ(read(), "music no\n");
+    std::ifstream in(home / "precious");
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()),
+              "mine\n");
+    EXPECT_FALSE(fs::exists(home / ".trelk.cfg.tmp"));
 }
 
 TEST_F(SettingsTest, WithoutHomeDefaultsStayAndNothingIsWritten) {

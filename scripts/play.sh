@@ -41,7 +41,7 @@ if [ "$KARVELON_HIGHSCORE_SERVER" = "$local_server" ] && ! listening; then
   data_dir=${XDG_DATA_HOME:-$HOME/.local/share}/karvelon
   mkdir -p "$data_dir"
   build/server/karvelon-scores --address 127.0.0.1 --port 8765 \
-    --database "$data_dir/highscores.sqlite" --key-file build/server/submit.key \
+    --database "$data_dir/highscores.sqlite" --key-file build/server/submit.key --require-replay \
     >>"$data_dir/server.log" 2>&1 &
   server_pid=$!
   for _ in $(seq 1 100); do

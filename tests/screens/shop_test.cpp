@@ -6,6 +6,7 @@
 #include "screens/widgets.h"
 #include "screens_fixture.h"
 #include "turning/particles.h"
+#include "turning/play_frame.h"
 #include "turning/play_update.h"
 #include "turning/progress.h"
 #include "turning/shop.h"
@@ -23,6 +24,12 @@ class ShopTest : public ScreensTest {
     void SetUp() override {
         ScreensTest::SetUp();
         progress.money = 5000;
+        // Play opens a visit before the shop screen runs; purchases belong to it.
+        ASSERT_TRUE(take_action(PlayAction{ActionKind::shop_open, 0, 0, 0}));
+    }
+    void TearDown() override {
+        take_action(PlayAction{ActionKind::shop_close, 0, 0, 0});
+        ScreensTest::TearDown();
     }
 
     static void send(const SDL_Event& event) { shop_loop.event(event); }
@@ -83,6 +90,7 @@ TEST_F(ShopTest, ADoubleClickBuysOneTool) {
         start_new_game();
         progress.current_level = &level_table[0];
         progress.money = 5000;
+        take_action(PlayAction{ActionKind::shop_open, 0, 0, 0});
         enter_shop();
         const int32_t n = shop.offer.count;
         ASSERT_EQ(n, 4);

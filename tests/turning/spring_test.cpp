@@ -81,10 +81,10 @@ TEST(Spring, ThreeComponentsMoveIndependently) {
     }
 }
 
-TEST(RandomRange, StaysWithinItsBoundsAndFollowsRand) {
-    std::srand(1234);
-    int first = std::rand();
-    std::srand(1234);
+TEST(RandomRange, StaysWithinItsBoundsAndFollowsItsGenerator) {
+    seed_particle_random(1234);
+    int first = random_draw();
+    seed_particle_random(1234);
     EXPECT_FLOAT_EQ(random_range(0, 1), static_cast<float>(first / 2147483648.0));
     float lo = 1e9f, hi = -1e9f;
     for (int i = 0; i < 100000; ++i) {
@@ -108,7 +108,7 @@ TEST(RandomRange, TheHighestDrawsStayBelowHi) {
 
 TEST(RandomRange, PerFrameProbabilityIdiom) {
     // random_range(0, 1 / dt) < c fires with probability c * dt: about 10 times a second.
-    std::srand(99);
+    seed_particle_random(99);
     const float dt = 0.01f;
     int fired = 0;
     for (int frame = 0; frame < 100000; ++frame)

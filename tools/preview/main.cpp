@@ -32,7 +32,7 @@ constexpr const char* usage_text =
     "  sheet OUT.png          every model and picture of the pack on one contact sheet\n"
     "  list                   the models and pictures in the pack\n"
     "Options:\n"
-    "  --pack FILE      the pack (default: Karvelon.dat in $KARVELON_DATA or /opt/Karvelon)\n"
+    "  --pack FILE      the pack (default: the game's Karvelon.dat, as the game finds it)\n"
     "  --font FILE      the caption font of the sheet (default: Vera.ttf beside the pack)\n"
     "  --size WxH       size of a model picture (default 512x512)\n"
     "  --yaw DEG        camera angle around the vertical axis, 0 = from the front (default 30)\n"
@@ -44,7 +44,7 @@ constexpr const char* usage_text =
     "  --columns N      sheet columns (default 6)\n";
 
 struct Options {
-    std::string pack_path = data_file("Karvelon.dat");
+    std::string pack_path; // empty: the game's own pack
     std::string font_path;
     int width = 512, height = 512;
     ViewAngles angles;
@@ -112,6 +112,10 @@ Options parse_options(int argc, char** argv) {
             throw UsageError("unknown option " + word);
         }
     }
+    // Looked up only when no pack is given, so that a machine without the game's data can
+    // still preview a pack of its own.
+    if (options.pack_path.empty())
+        options.pack_path = data_file("Karvelon.dat");
     return options;
 }
 

@@ -16,7 +16,8 @@ void play_game() {
         mission_screen();
         play_music(progress.current_level->music);
         play_level();
-        // Leaving with Escape ends the game on the spot: no results, no high scores.
+        // Leaving the level (Escape, then Y) ends the game on the spot: no results, no high
+        // scores.
         if (controls.quit_requested)
             return;
         if (!results_screen())

@@ -72,18 +72,6 @@ void key_down(SDL_Keycode key) {
         if (motor_switchable())
             toggle_motor();
         break;
-    case SDLK_ESCAPE:
-    case SDLK_q:
-        progress.level_over = true;
-        controls.quit_requested = true;
-        break;
-    case SDLK_n:
-        controls.quit_requested = false;
-        break;
-    case SDLK_y:
-        if (controls.quit_requested)
-            progress.level_over = true;
-        break;
     case SDLK_1:
     case SDLK_2:
     case SDLK_3:

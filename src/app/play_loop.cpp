@@ -1,5 +1,6 @@
 #include "app/play_loop.h"
 
+#include "app/pause.h"
 #include "app/play_input.h"
 #include "audio/game_sounds.h"
 #include "audio/mixer.h"
@@ -7,6 +8,7 @@
 #include "platform/window.h"
 #include "scene/hud.h"
 #include "scene/lathe_scene.h"
+#include "scene/overlay_panel.h"
 #include "screens/shop_screen.h"
 #include "turning/particles.h"
 #include "turning/play_state.h"
@@ -24,9 +26,20 @@ void draw_play_frame() {
     draw_scene();
     begin_2d();
     draw_hud();
+    if (pause_state.paused)
+        draw_pause_overlay();
 }
 
+// Pausing, going on and the leave question come first; the rest is play's own input.
+void play_event(const SDL_Event& event) {
+    if (!pause_event(event))
+        handle_play_event(event);
+}
+
+// A paused frame advances nothing: no time, no cut, no particle.
 void update_play(float dt) {
+    if (play_paused())
+        return;
     end_cut_after_resize();
     play_update(dt);
 }
@@ -36,12 +49,14 @@ bool level_over() {
 }
 } // namespace
 
-const Screen play_loop{handle_play_event, update_play, draw_play_frame, level_over,
+const Screen play_loop{play_event, update_play, draw_play_frame, level_over,
                        &play_loop_state.clock};
 
 void play_level() {
     reset_level();
+    reset_pause();
     run_screen(play_loop);
+    reset_pause();
     stop_all_sounds();
     clear_particles();
 }

@@ -20,6 +20,19 @@ ChildResult GameRun::run(const std::string& script) {
                      home.path(), 120);
 }
 
+std::string GameRun::saved_setting(const std::string& key) const {
+    std::istringstream in(read_file(settings_file()));
+    std::string line;
+    while (std::getline(in, line))
+        if (line.compare(0, key.size() + 1, key + " ") == 0)
+            return line.substr(key.size() + 1);
+    return std::string();
+}
+
+void GameRun::write_settings(const std::string& text) const {
+    write_file(settings_file(), text);
+}
+
 std::vector<std::string> lines_starting(const std::string& text, const std::string& prefix) {
     std::vector<std::string> lines;
     std::istringstream in(text);

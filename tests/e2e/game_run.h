@@ -25,6 +25,10 @@ struct GameRun {
 
     std::string file(const std::string& name) const { return home.file(name); }
     std::string settings_file() const { return home.file(".trelk.cfg"); }
+    // The value of the settings file's line for that key; empty without such a line.
+    std::string saved_setting(const std::string& key) const;
+    // Writes the settings file the next run starts from.
+    void write_settings(const std::string& text) const;
 };
 
 // The lines of some output that start with `prefix`, in order.

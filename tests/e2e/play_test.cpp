@@ -33,7 +33,7 @@ const char* start_game = "2 down left 866 548\n"
 // A level played with the mouse and keys as a player would: the motor started with Space,
 // a press on the wood, a drag along it and the release cut it; the outline and the score
 // change; the motor stopped, the piece rises and is paid with the coin's ring; Escape
-// then goes straight back to the menu, without a results screen.
+// and Y then go straight back to the menu, without a results screen.
 TEST(Play, ALevelPlayedThroughRealInput) {
     GameRun game;
     std::string script = start_game;
@@ -53,6 +53,7 @@ TEST(Play, ALevelPlayedThroughRealInput) {
     add("184 key Space");
     add("290 screenshot " + game.file("paid.png"));
     add("291 key Escape");
+    add("293 key Y");
     add("300 screenshot " + game.file("menu.png"));
     add("301 close");
     ChildResult run = game.run(script);

@@ -4,6 +4,7 @@
 #include "audio/audio_device.h"
 #include "audio/game_sounds.h"
 #include "audio/load_sound.h"
+#include "audio/mixer.h"
 #include "base/format.h"
 #include "base/version.h"
 #include "graphics/init_gl.h"
@@ -66,6 +67,7 @@ void start_up(int argc, char** argv) {
     // SDL starts text input with the window; only the high-score name entry wants it.
     SDL_StopTextInput();
     init_sound();
+    set_volumes(effects_volume, music_volume);
     set_window_caption(format_string("Karvelon (%s)", game_version).c_str());
     init_gl();
 

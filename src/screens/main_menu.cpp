@@ -80,12 +80,19 @@ void press_button(int button) {
 }
 
 void main_menu_event(const SDL_Event& event) {
-    if (leave_key(event))
-        quit_game();
+    MainMenuState& menu = main_menu_state;
+    const bool over_text = menu.help_open || menu.credits_open;
+    // Escape over the help or the credits goes back to the buttons; over the buttons it
+    // ends the game.
+    if (leave_key(event)) {
+        if (!over_text)
+            quit_game();
+        menu.help_open = menu.credits_open = false;
+        return;
+    }
     int x = 0, y = 0;
     if (!left_click(event, x, y))
         return;
-    MainMenuState& menu = main_menu_state;
     if (menu.help_open || menu.credits_open) {
         // Only the back button works over the texts.
         if (on_back_button(x, y))

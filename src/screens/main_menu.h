@@ -7,7 +7,8 @@
 
 // The main menu: six buttons over the turning lathe, with the help and credits shown in
 // place of the buttons. Returns when the player chooses Start; Quit, Escape and q end the
-// program from inside it (the settings are saved first).
+// program from inside it (the settings are saved first), except over the help and the
+// credits, where Escape and q go back to the buttons.
 void main_menu();
 
 // The menu's six buttons, top to bottom.

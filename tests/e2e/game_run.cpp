@@ -8,16 +8,19 @@
 
 ChildResult GameRun::run(const std::string& script) {
     write_file(home.file("script.txt"), script);
-    return run_child(KARVELON_GAME, args,
-                     {{"HOME", home.path()},
-                      {"SDL_VIDEODRIVER", "offscreen"},
-                      {"SDL_AUDIODRIVER", "dummy"},
-                      {"KARVELON_DATA", data},
-                      {"KARVELON_FIXED_DT", frame_step},
-                      {"KARVELON_SEED", "1"},
-                      {"KARVELON_HIGHSCORE_SERVER", highscore_server},
-                      {"KARVELON_SCRIPT", home.file("script.txt")}},
-                     home.path(), 120);
+    std::vector<std::pair<std::string, std::string>> env = {
+        {"HOME", home.path()},
+        {"SDL_VIDEODRIVER", "offscreen"},
+        {"SDL_AUDIODRIVER", audio_file.empty() ? "dummy" : "disk"},
+        {"KARVELON_DATA", data},
+        {"KARVELON_FIXED_DT", frame_step},
+        {"KARVELON_SEED", "1"},
+        {"KARVELON_HIGHSCORE_SERVER", highscore_server},
+        {"KARVELON_SCRIPT", home.file("script.txt")}};
+    if (!audio_file.empty())
+        env.emplace_back("SDL_DISKAUDIOFILE", audio_file);
+    env.insert(env.end(), more_env.begin(), more_env.end());
+    return run_child(KARVELON_GAME, args, env, home.path(), 120);
 }
 
 std::string GameRun::saved_setting(const std::string& key) const {

@@ -19,6 +19,11 @@ struct GameRun {
     // The high-score server of the run: a loopback port where nothing listens unless the
     // test starts a server of its own, so that no run ever talks to another machine.
     std::string highscore_server = "127.0.0.1:1";
+    // Where the real audio callback's output goes: empty for the silent driver, a file
+    // for the disk driver (16-bit stereo as mixed).
+    std::string audio_file;
+    // More of the environment: XDG folders, say.
+    std::vector<std::pair<std::string, std::string>> more_env;
 
     // Runs the game with this script; a run that does not end within two minutes fails.
     ChildResult run(const std::string& script);

@@ -1,5 +1,6 @@
 #include "platform/window.h"
 #include "scene/hud_layout.h"
+#include "scene/overlay_panel.h"
 #include "screens/main_menu.h"
 #include "screens/settings_screen.h"
 #include "screens/shop_screen.h"
@@ -69,6 +70,42 @@ TEST_F(LayoutTest, EveryControlIsOnTheScreenAtEverySize) {
             EXPECT_EQ(picture.y, float(size.h / 2 + 120));
             EXPECT_EQ(picture.width, float(help.width));
         }
+    }
+}
+
+// The settings' rows and sliders lie on the screen, one under the other without touching,
+// between the title and the back button; the slider's ends give 0 and 100 %, its middle 50.
+TEST_F(LayoutTest, SettingsRowsAndSlidersKeepBetweenTheTitleAndTheBackButton) {
+    for (const Size& size : sizes) {
+        SCOPED_TRACE(name(size));
+        resize_screen(size.w, size.h);
+        enter_settings_screen();
+        settings_loop.draw(); // loads the title
+        const RectF title{10, 10, float(settings_state.logo.width),
+                          float(settings_state.logo.height)};
+        for (int32_t i = 0; i < settings_row_count; ++i) {
+            const Rect row = setting_row_area(i);
+            EXPECT_TRUE(on_screen(row)) << "row " << i;
+            EXPECT_FALSE(overlap(as_float(row), title)) << "row " << i;
+            EXPECT_FALSE(overlap(as_float(row), as_float(back_button_area()))) << "row " << i;
+            if (i > 0) {
+                EXPECT_GE(row.y, setting_row_area(i - 1).bottom()) << "row " << i;
+            }
+        }
+        for (int32_t i = 0; i < volume_slider_count; ++i) {
+            const Rect track = volume_slider_area(i);
+            const Rect row = setting_row_area(setting_count + i);
+            EXPECT_TRUE(on_screen(track));
+            EXPECT_GE(track.y, row.y);
+            EXPECT_LE(track.bottom(), row.bottom());
+            EXPECT_EQ(volume_at(i, track.x), 0);
+            EXPECT_EQ(volume_at(i, track.right()), 100);
+            EXPECT_EQ(volume_at(i, track.x + track.width / 2), 50);
+        }
+        // The pause overlay's panel lies in the middle of the screen.
+        const Rect panel = pause_panel_area();
+        EXPECT_TRUE(on_screen(panel));
+        EXPECT_NEAR(panel.x + panel.width / 2, size.w / 2, 1);
     }
 }
 

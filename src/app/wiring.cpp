@@ -5,6 +5,7 @@
 #include "audio/load_sound.h"
 #include "audio/mixer.h"
 #include "audio/music.h"
+#include "platform/window.h"
 #include "resources/settings.h"
 #include "scene/hud.h"
 #include "turning/hooks.h"
@@ -13,6 +14,7 @@ void install_hooks() {
     sound_hooks.load_sound = load_sound;
     settings_hooks.stop_music = stop_music;
     settings_hooks.set_volumes = set_volumes;
+    settings_hooks.set_fullscreen = set_fullscreen;
     turning_hooks.tool_changed = render_tool_name;
     turning_hooks.open_shop_from_play = open_shop_from_play;
 }

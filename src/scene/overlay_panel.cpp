@@ -4,6 +4,8 @@
 #include "graphics/gl_scope.h"
 #include "platform/window.h"
 
+#include <algorithm>
+
 OverlayState overlay_state;
 
 namespace {
@@ -69,4 +71,9 @@ void draw_pause_overlay() {
     }
     glColor4f(1, 1, 1, 1);
     draw_label_on(overlay.pause_keys, left, static_cast<float>(panel.y + 52));
+}
+
+Rect screenshot_note_area(int text_width) {
+    const int width = std::max(0, std::min(screen_width - 20, text_width + 16));
+    return {screen_width / 2 - width / 2, 10, width, 28};
 }

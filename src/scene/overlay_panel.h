@@ -20,6 +20,11 @@ void draw_pause_overlay();
 // The pause overlay's panel: 360 x 84 pixels in the middle of the screen.
 Rect pause_panel_area();
 
+// The note that says where a screenshot went: a strip 28 pixels high at the top of the
+// screen, centred, as wide as its text (`text_width`) and a margin, never wider than the
+// screen.
+Rect screenshot_note_area(int text_width);
+
 // What the overlays keep. Tests reset it by assigning a fresh one.
 struct OverlayState {
     Label pause_title, pause_keys;

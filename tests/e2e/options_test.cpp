@@ -84,4 +84,84 @@ TEST(Options, TheMusicVolumeSetsTheLoudnessOfTheOutput) {
     EXPECT_NEAR(cases[1].loudness / cases[0].loudness, 0.5, 0.02);
 }
 
+// F11 and Alt+Enter switch full screen on and off on any screen, and the last choice is
+// saved; -window still wins at the next start, without changing the saved choice.
+TEST(Options, F11AndAltEnterSwitchFullScreenAndTheChoiceIsSaved) {
+    GameRun game;
+    ChildResult run = game.run(at(2, "key F11") + at(4, "down left 866 588") + // Help
+                               at(6, "key F11") + at(8, "keydown Left Alt") + at(9, "key Return") +
+                               at(10, "keyup Left Alt") + at(12, "close"));
+    ASSERT_EQ(run.exit_status, 0) << run.err;
+    EXPECT_EQ(lines_starting(run.out, "full screen: "),
+              (std::vector<std::string>{"full screen: yes", "full screen: no",
+                                        "full screen: yes"}));
+    EXPECT_EQ(game.saved_setting("fullscreen"), "yes");
+    // The next run: -window wins, and the saved choice stays.
+    run = game.run(at(2, "screenshot " + game.file("window.png")) + at(3, "close"));
+    ASSERT_EQ(run.exit_status, 0) << run.err;
+    EXPECT_TRUE(lines_starting(run.out, "full screen: ").empty());
+    EXPECT_EQ(game.saved_setting("fullscreen"), "yes");
+}
+
+// F12 saves the frame as a PNG named by the time in the pictures folder, and says where;
+// the note is not in the picture. A folder that cannot be made gives a note and a warning
+// and the game goes on.
+TEST(Options, F12SavesTheFrameInThePicturesFolder) {
+    GameRun game;
+    game.more_env = {{"XDG_PICTURES_DIR", game.file("pictures")}};
+    ChildResult run = game.run(at(1, "screenshot " + game.file("frame.png")) + at(3, "key F12") +
+                               at(4, "screenshot " + game.file("with_note.png")) + at(6, "close"));
+    ASSERT_EQ(run.exit_status, 0) << run.err;
+    std::vector<std::filesystem::path> shots;
+    for (const auto& entry : std::filesystem::directory_iterator(game.file("pictures/Karvelon")))
+        shots.push_back(entry.path());
+    ASSERT_EQ(shots.size(), 1u);
+    const std::string name = shots[0].filename().string();
+    EXPECT_EQ(name.size(), std::string("karvelon-20261216-235457.png").size()) << name;
+    EXPECT_EQ(name.rfind("karvelon-20", 0), 0u) << name;
+    const Picture shot = read_picture(shots[0].string());
+    const Picture frame = read_picture(game.file("frame.png"));
+    const Picture with_note = read_picture(game.file("with_note.png"));
+    EXPECT_EQ(shot.width, 1024);
+    // The lathe turns between frames; the note at the top is only on the screen.
+    EXPECT_GT(differing_pixels(with_note, shot, 200, 10, 624, 28), 500);
+    EXPECT_LT(differing_pixels(frame, shot, 200, 10, 624, 28), 200);
+
+    // A file where the folder should be.
+    GameRun blocked;
+    write_file(blocked.file("pictures"), "not a folder");
+    blocked.more_env = {{"XDG_PICTURES_DIR", blocked.file("pictures")}};
+    run = blocked.run(at(3, "key F12") + at(4, "screenshot " + blocked.file("note.png")) +
+                      at(8, "close"));
+    ASSERT_EQ(run.exit_status, 0) << run.err;
+    EXPECT_NE(run.err.find("WARNING: Screenshot not saved: "), std::string::npos) << run.err;
+    EXPECT_GT(white_pixels(read_picture(blocked.file("note.png")), 200, 10, 624, 28), 100);
+}
+
+// --size sets the window for one run and is not remembered; a resize is, and the next
+// run opens at it.
+TEST(Options, SizeSetsTheWindowForOneRunAndAResizeIsRemembered) {
+    GameRun game;
+    game.args = {"-window", "--size", "800x600"};
+    ChildResult run = game.run(at(1, "screenshot " + game.file("given.png")) + at(2, "close"));
+    ASSERT_EQ(run.exit_status, 0) << run.err;
+    EXPECT_EQ(read_picture(game.file("given.png")).width, 800);
+    EXPECT_EQ(game.saved_setting("window_width"), "1024");
+
+    game.args = {"-window"};
+    run = game.run(at(1, "resize 700 500") + at(4, "close"));
+    ASSERT_EQ(run.exit_status, 0) << run.err;
+    EXPECT_EQ(game.saved_setting("window_width"), "700");
+    EXPECT_EQ(game.saved_setting("window_height"), "500");
+    run = game.run(at(1, "screenshot " + game.file("remembered.png")) + at(2, "close"));
+    ASSERT_EQ(run.exit_status, 0) << run.err;
+    const Picture remembered = read_picture(game.file("remembered.png"));
+    EXPECT_EQ(remembered.width, 700);
+    EXPECT_EQ(remembered.height, 500);
+
+    game.args = {"-window", "--size", "80x60"};
+    run = game.run(at(1, "close"));
+    EXPECT_NE(run.err.find("WARNING: --size wants"), std::string::npos) << run.err;
+}
+
 } // namespace

@@ -51,6 +51,18 @@ void start_walking() {
     play.walking = true;
 }
 
+// The view a level starts with: at the lathe, from the front, nothing drifting.
+void reset_camera() {
+    const PlayControls fresh;
+    controls.camera_yaw = fresh.camera_yaw;
+    controls.camera_pitch = fresh.camera_pitch;
+    controls.camera_distance = fresh.camera_distance;
+    play.look_x = 0;
+    play.pan_velocity = Spring{};
+    play.walking = false;
+    play.walk_velocity = Spring3{};
+}
+
 void key_down(SDL_Keycode key) {
     count_cheat_letter(key);
     switch (key) {
@@ -71,6 +83,9 @@ void key_down(SDL_Keycode key) {
     case SDLK_SPACE:
         if (motor_switchable())
             toggle_motor();
+        break;
+    case SDLK_HOME:
+        reset_camera();
         break;
     case SDLK_1:
     case SDLK_2:

@@ -17,6 +17,9 @@ void draw_panel(const Rect& area, float opacity) {
     const float x1 = x0 + static_cast<float>(area.width);
     const float y1 = y0 + static_cast<float>(area.height);
     const float a = opacity;
+    // Plain colour, whatever texture the caller has switched on.
+    const bool textured = glIsEnabled(GL_TEXTURE_2D);
+    glDisable(GL_TEXTURE_2D);
     EnabledCaps caps;
     caps.enable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -35,6 +38,8 @@ void draw_panel(const Rect& area, float opacity) {
     glLineWidth(1);
     draw_coloured_array(GL_LINE_STRIP, &frame[0].x, 5);
     glColor4f(1, 1, 1, 1);
+    if (textured)
+        glEnable(GL_TEXTURE_2D);
 }
 
 void draw_label_on(const Label& label, float x, float y) {

@@ -109,6 +109,31 @@ TEST_F(LayoutTest, SettingsRowsAndSlidersKeepBetweenTheTitleAndTheBackButton) {
     }
 }
 
+// The help text names the keys of play and of every screen, without the old typos, and
+// its panel lies on the screen, round the text, above the help picture.
+TEST_F(LayoutTest, TheHelpTextAndItsPanel) {
+    const std::string help = help_text;
+    for (const char* key : {"P pause", "Home", "F11", "F12"})
+        EXPECT_NE(help.find(key), std::string::npos) << key;
+    for (const char* typo : {"throught", "on Internet"})
+        EXPECT_EQ(help.find(typo), std::string::npos) << typo;
+    for (const Size& size : sizes) {
+        SCOPED_TRACE(name(size));
+        resize_screen(size.w, size.h);
+        main_menu_loop.draw();
+        int width = 0, height = 0;
+        text_size(ui_font, help, width, height);
+        const Rect panel = text_panel_area(width, height);
+        EXPECT_LE(panel.x, size.w / 2 - 200);
+        EXPECT_LE(panel.y, size.h / 2 - 100);
+        EXPECT_GE(panel.right(), size.w / 2 - 200 + width);
+        EXPECT_GE(panel.bottom(), size.h / 2 - 100 + height);
+        const Sprite& picture = main_menu_state.help_picture;
+        const RectF below = help_picture_area(picture.width, picture.height);
+        EXPECT_LE(float(panel.bottom()), below.y + 0.5f);
+    }
+}
+
 // With every tool of the table on sale, the shop's text cards never run into each other,
 // each buy button lies inside its column and on the screen, clear of the back button, and
 // a scroll brings every column wholly onto the screen.

@@ -1,5 +1,6 @@
 #include "app/game_sequence.h"
 
+#include "app/hints.h"
 #include "app/play_loop.h"
 #include "audio/music.h"
 #include "screens/highscore_screen.h"
@@ -22,6 +23,7 @@ void play_game() {
             return;
         if (!results_screen())
             break;
+        note_level_finished();
         progress.level_index += 1;
     }
     highscore_screen();

@@ -1,5 +1,6 @@
 #include "app/play_loop.h"
 
+#include "app/hints.h"
 #include "app/pause.h"
 #include "app/play_input.h"
 #include "audio/game_sounds.h"
@@ -26,6 +27,7 @@ void draw_play_frame() {
     draw_scene();
     begin_2d();
     draw_hud();
+    draw_hint();
     if (pause_state.paused)
         draw_pause_overlay();
 }
@@ -42,6 +44,7 @@ void update_play(float dt) {
         return;
     end_cut_after_resize();
     play_update(dt);
+    update_hints(dt);
 }
 
 bool level_over() {
@@ -55,6 +58,7 @@ const Screen play_loop{play_event, update_play, draw_play_frame, level_over,
 void play_level() {
     reset_level();
     reset_pause();
+    reset_hints();
     run_screen(play_loop);
     reset_pause();
     stop_all_sounds();

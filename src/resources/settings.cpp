@@ -18,6 +18,7 @@ int32_t effects_volume = 100;
 int32_t music_volume = 100;
 int32_t window_width = 1024;
 int32_t window_height = 768;
+int32_t levels_finished = 0;
 SettingsHooks settings_hooks;
 
 namespace {
@@ -51,6 +52,7 @@ constexpr NumberSettingSpec number_setting_table[number_setting_count + 1] = {
     {&music_volume, "music_volume", 0, 100, 10, volume_changed},
     {&window_width, "window_width", 320, 16384, 1, nullptr},
     {&window_height, "window_height", 240, 16384, 1, nullptr},
+    {&levels_finished, "levels_finished", 0, 1000000, 1, nullptr},
     {nullptr, nullptr, 0, 0, 0, nullptr},
 };
 static_assert(number_setting_table[number_setting_count].value == nullptr);

@@ -42,8 +42,10 @@ extern int32_t music_volume;
 // The size of the window when it is not full screen (default 1024 x 768).
 extern int32_t window_width;
 extern int32_t window_height;
+// How many levels the player has passed, ever: hints stop after the first.
+extern int32_t levels_finished;
 
-constexpr int32_t number_setting_count = 4;
+constexpr int32_t number_setting_count = 5;
 extern const NumberSettingSpec number_setting_table[number_setting_count + 1];
 
 // "<HOME>/.trelk.cfg"; empty when HOME is not set or too long for a path.

@@ -82,3 +82,8 @@ Rect screenshot_note_area(int text_width) {
     const int width = std::max(0, std::min(screen_width - 20, text_width + 16));
     return {screen_width / 2 - width / 2, 10, width, 28};
 }
+
+Rect hint_area(int text_width) {
+    const int width = std::max(0, std::min(screen_width - 20, text_width + 16));
+    return {screen_width / 2 - width / 2, std::max(0, screen_height - 140), width, 28};
+}

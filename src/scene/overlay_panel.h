@@ -25,6 +25,11 @@ Rect pause_panel_area();
 // screen.
 Rect screenshot_note_area(int text_width);
 
+// Where a hint for a new player stands: a strip 28 pixels high above the tool icons at the
+// bottom of the play view, centred, as wide as its text and a margin; under the wood and
+// far from its outline at the top.
+Rect hint_area(int text_width);
+
 // What the overlays keep. Tests reset it by assigning a fresh one.
 struct OverlayState {
     Label pause_title, pause_keys;

@@ -6,13 +6,14 @@
 
 namespace {
 
-// From the menu: a game started, the cheat's 5000 in money, the level left with Escape,
+// From the menu: a game started, the cheat's 5000 in money, the level left with Escape and Y,
 // and the menu's high-score button pressed at frame 40.
 const std::string money_then_high_scores = "2 down left 866 548\n"
                                            "5 down left 864 738\n"
                                            "10 key V\n11 key O\n12 key K\n13 key Z\n14 key U\n"
                                            "15 key F2\n"
                                            "20 key Escape\n"
+                                           "21 key Y\n"
                                            "40 down left 866 628\n";
 
 const std::string five_entries = "9000 Tove\n8000 Eero\n7000 Aino\n6000 Iida\n1000 Onni\n";

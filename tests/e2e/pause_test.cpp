@@ -144,4 +144,30 @@ TEST(Pause, EscapeAsksAndNGoesOn) {
               256 * 240 / 2);
 }
 
+// A new player's first level shows hints at the bottom of the view, above the tools; a
+// player who has finished a level, or who switched hints off, sees none.
+TEST(Hints, AFirstGameShowsHintsUntilALevelIsFinished) {
+    struct Case {
+        const char* settings;
+        bool shown;
+    };
+    const Case cases[] = {{"", true}, {"levels_finished 1\n", false}, {"hints no\n", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.settings);
+        GameRun game;
+        game.write_settings(c.settings);
+        Script s{start_game, game};
+        s.shot(60, "motor.png");
+        s.add("61 key Space");
+        s.shot(110, "cut.png");
+        s.add("111 close");
+        ChildResult run = game.run(s.text);
+        ASSERT_EQ(run.exit_status, 0) << run.err;
+        for (const char* name : {"motor.png", "cut.png"}) {
+            const int text = white_pixels(read_picture(game.file(name)), 262, 628, 500, 28);
+            EXPECT_EQ(text > 150, c.shown) << name << ": " << text;
+        }
+    }
+}
+
 } // namespace

@@ -37,6 +37,7 @@ class SettingsTest : public ::testing::Test {
         effects_volume = music_volume = 100;
         window_width = 1024;
         window_height = 768;
+        levels_finished = 0;
         settings_hooks = SettingsHooks{};
     }
 
@@ -90,7 +91,8 @@ TEST_F(SettingsTest, TablesHoldEveryRowInFileOrder) {
         EXPECT_STREQ(setting_table[i].label, rows[i].label);
     }
     EXPECT_EQ(setting_table[std::size(rows)].value, nullptr);
-    const char* numbers[] = {"effects_volume", "music_volume", "window_width", "window_height"};
+    const char* numbers[] = {"effects_volume", "music_volume", "window_width", "window_height",
+                             "levels_finished"};
     for (size_t i = 0; i < std::size(numbers); ++i)
         EXPECT_STREQ(number_setting_table[i].key, numbers[i]);
     EXPECT_EQ(number_setting_table[std::size(numbers)].value, nullptr);
@@ -226,7 +228,7 @@ TEST_F(SettingsTest, SaveWritesExactlyOneLinePerSetting) {
     save_settings();
     EXPECT_EQ(read(), "music no\npause_on_focus_loss yes\nhints no\nfullscreen yes\n"
                       "effects_volume 100\nmusic_volume 30\nwindow_width 800\n"
-                      "window_height 768\n");
+                      "window_height 768\nlevels_finished 0\n");
     // And reads back as it was written.
     restore_defaults();
     ::testing::internal::CaptureStdout();

@@ -249,6 +249,25 @@ TEST_F(PlayInputTest, AFocusLossLetsGoOfEverythingHeldAndPauses) {
     }
 }
 
+// Home puts the camera back where a level starts, from a turn, a zoom, a pan or a walk.
+TEST_F(PlayInputTest, HomePutsTheCameraBackWhereTheLevelStarts) {
+    const PlayControls fresh;
+    controls.camera_yaw = 2;
+    controls.camera_pitch = -1;
+    controls.camera_distance = 200;
+    play.look_x = 20;
+    play.pan_velocity = Spring{5, 0, 0};
+    press(SDLK_s); // starts a walk
+    ASSERT_TRUE(play.walking);
+    press(SDLK_HOME);
+    EXPECT_EQ(controls.camera_yaw, fresh.camera_yaw);
+    EXPECT_EQ(controls.camera_pitch, fresh.camera_pitch);
+    EXPECT_EQ(controls.camera_distance, fresh.camera_distance);
+    EXPECT_EQ(play.look_x, 0);
+    EXPECT_EQ(play.pan_velocity.value, 0);
+    EXPECT_FALSE(play.walking);
+}
+
 TEST_F(PlayInputTest, SpaceSwitchesTheMotorOnlyWhenThePieceIsMountedAndTheToolIdle) {
     press(SDLK_SPACE);
     EXPECT_TRUE(play.motor_on);

@@ -106,6 +106,16 @@ TEST_F(LayoutTest, SettingsRowsAndSlidersKeepBetweenTheTitleAndTheBackButton) {
         const Rect panel = pause_panel_area();
         EXPECT_TRUE(on_screen(panel));
         EXPECT_NEAR(panel.x + panel.width / 2, size.w / 2, 1);
+        // A hint and the screenshot note stay on the screen however long their text; a
+        // hint keeps above the tool icons (100 pixels from the bottom) and the buttons.
+        for (int text : {100, 500, 5000}) {
+            const Rect hint = hint_area(text);
+            EXPECT_TRUE(on_screen(hint)) << text;
+            EXPECT_LE(hint.bottom(), size.h - 100);
+            EXPECT_FALSE(overlap(as_float(hint), as_float(motor_button_area())));
+            EXPECT_FALSE(overlap(as_float(hint), as_float(shop_button_area())));
+            EXPECT_TRUE(on_screen(screenshot_note_area(text))) << text;
+        }
     }
 }
 

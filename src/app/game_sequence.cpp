@@ -1,6 +1,7 @@
 #include "app/game_sequence.h"
 
 #include "app/game_replay.h"
+#include "app/hints.h"
 #include "app/play_loop.h"
 #include "app/startup.h"
 #include "audio/music.h"
@@ -31,13 +32,15 @@ void play_game() {
         start_level_recording();
         play_level();
         end_level_recording();
-        // Leaving with Escape ends the game on the spot: no results, no high scores.
+        // Leaving the level (Escape, then Y) ends the game on the spot: no results, no high
+        // scores.
         if (controls.quit_requested) {
             save_game_replay();
             return;
         }
         if (!results_screen())
             break;
+        note_level_finished();
         progress.level_index += 1;
     }
     save_game_replay();

@@ -43,6 +43,16 @@ void count_cheat_letter(SDL_Keycode key) {
     typed = key == static_cast<unsigned char>(cheat_code[typed]) ? typed + 1 : 0;
 }
 
+// The view a level starts with: at the lathe, from the front, nothing drifting.
+void reset_camera() {
+    const PlayControls fresh;
+    controls.camera_yaw = fresh.camera_yaw;
+    controls.camera_pitch = fresh.camera_pitch;
+    controls.camera_distance = fresh.camera_distance;
+    // Where the view looks along the axis and the walk belong to the simulation.
+    act(ActionKind::reset_camera);
+}
+
 void key_down(SDL_Keycode key) {
     count_cheat_letter(key);
     switch (key) {
@@ -64,16 +74,8 @@ void key_down(SDL_Keycode key) {
         if (motor_switchable())
             act(ActionKind::motor);
         break;
-    case SDLK_ESCAPE:
-    case SDLK_q:
-        act(ActionKind::leave_level);
-        break;
-    case SDLK_n:
-        act(ActionKind::cancel_leave);
-        break;
-    case SDLK_y:
-        if (controls.quit_requested)
-            act(ActionKind::confirm_leave);
+    case SDLK_HOME:
+        reset_camera();
         break;
     case SDLK_1:
     case SDLK_2:

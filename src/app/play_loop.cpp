@@ -1,5 +1,7 @@
 #include "app/play_loop.h"
 
+#include "app/hints.h"
+#include "app/pause.h"
 #include "app/play_input.h"
 #include "audio/game_sounds.h"
 #include "audio/mixer.h"
@@ -7,6 +9,7 @@
 #include "platform/window.h"
 #include "scene/hud.h"
 #include "scene/lathe_scene.h"
+#include "scene/overlay_panel.h"
 #include "screens/shop_screen.h"
 #include "turning/particles.h"
 #include "turning/play_frame.h"
@@ -25,11 +28,26 @@ void draw_play_frame() {
     draw_scene();
     begin_2d();
     draw_hud();
+    draw_hint();
+    if (pause_state.paused)
+        draw_pause_overlay();
 }
 
+// Pausing, going on and the leave question come first; the rest is play's own input.
+void play_event(const SDL_Event& event) {
+    if (!pause_event(event))
+        handle_play_event(event);
+}
+
+// A paused frame advances nothing: no time, no cut, no particle.
 void update_play(float dt) {
+    // The frame that leaves (Y to the question) is still played, so that its record
+    // carries the leave.
+    if (play_paused() && !progress.level_over)
+        return;
     end_cut_after_resize();
     play_live_frame(dt);
+    update_hints(dt);
 }
 
 bool level_over() {
@@ -37,13 +55,16 @@ bool level_over() {
 }
 } // namespace
 
-const Screen play_loop{handle_play_event, update_play, draw_play_frame, level_over,
+const Screen play_loop{play_event, update_play, draw_play_frame, level_over,
                        &play_loop_state.clock};
 
 void play_level() {
     announce_screen("play");
     begin_level();
+    reset_pause();
+    reset_hints();
     run_screen(play_loop);
+    reset_pause();
     stop_all_sounds();
     clear_particles();
 }

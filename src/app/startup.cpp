@@ -5,6 +5,7 @@
 #include "audio/audio_device.h"
 #include "audio/game_sounds.h"
 #include "audio/load_sound.h"
+#include "audio/mixer.h"
 #include "base/format.h"
 #include "base/version.h"
 #include "graphics/init_gl.h"
@@ -25,14 +26,41 @@
 #include <string>
 
 namespace {
+// What the command line says for this run only.
+struct CommandLine {
+    bool window = false;          // -window: a window whatever the settings say
+    int32_t width = 0, height = 0; // --size WxH; 0 when not given
+};
+CommandLine command_line;
+
+// "WxH" with both in the range a window may have; false otherwise.
+bool read_size(const char* text, int32_t& width, int32_t& height) {
+    int w = 0, h = 0;
+    char end = 0;
+    if (std::sscanf(text, "%dx%d%c", &w, &h, &end) != 2 || w < 320 || h < 240 || w > 16384 ||
+        h > 16384)
+        return false;
+    width = w;
+    height = h;
+    return true;
+}
+
 void read_command_line(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "-window") == 0)
-            fullscreen = false;
+            command_line.window = true;
         if (std::strcmp(argv[i], "--replay") == 0) {
             if (i + 1 == argc)
                 throw std::runtime_error("--replay needs the replay file to show");
             replay_to_show = argv[++i];
+        }
+        if (std::strcmp(argv[i], "--size") == 0 || std::strcmp(argv[i], "-size") == 0) {
+            const char* size = i + 1 < argc ? argv[++i] : "";
+            if (!read_size(size, command_line.width, command_line.height))
+                std::fprintf(stderr,
+                             "WARNING: --size wants WIDTHxHEIGHT from 320x240 to 16384x16384, "
+                             "not \"%s\"; the size is not changed\n",
+                             size);
         }
         // "-noshaders" is known and changes nothing: there is no shader path to turn off.
     }
@@ -92,6 +120,11 @@ void start_up(int argc, char** argv) {
     // A replay is checked through before the window opens, so a damaged one opens nothing.
     if (!replay_to_show.empty())
         load_replay_for_playback(replay_to_show);
+    // The settings choose the window; the command line overrides them for this run.
+    fullscreen = fullscreen_chosen && !command_line.window;
+    window_size_given = command_line.width > 0;
+    screen_width = window_size_given ? command_line.width : window_width;
+    screen_height = window_size_given ? command_line.height : window_height;
     seed_random();
     // A high-score server named wrongly stops the game now, not at the end of a game.
     highscore_server();
@@ -103,6 +136,7 @@ void start_up(int argc, char** argv) {
     // SDL starts text input with the window; only the high-score name entry wants it.
     SDL_StopTextInput();
     init_sound();
+    set_volumes(effects_volume, music_volume);
     set_window_caption(format_string("Karvelon (%s)", game_version).c_str());
     init_gl();
 

@@ -5,6 +5,7 @@
 #include "app/play_loop.h"
 #include "audio/game_sounds.h"
 #include "audio/load_sound.h"
+#include "audio/mixer.h"
 #include "audio/music.h"
 #include "platform/window.h"
 #include "replay/recorder.h"
@@ -15,6 +16,8 @@
 void install_hooks() {
     sound_hooks.load_sound = load_sound;
     settings_hooks.stop_music = stop_music;
+    settings_hooks.set_volumes = set_volumes;
+    settings_hooks.set_fullscreen = set_fullscreen;
     turning_hooks.tool_changed = render_tool_name;
     turning_hooks.open_shop_from_play = open_shop_from_play;
     play_input.frame_played = record_frame;

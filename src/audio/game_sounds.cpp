@@ -7,6 +7,7 @@ Sound lightsaber_always_sound;
 Sound sanding_sound;
 
 LazySound overheated_sound{"overheated.ogg", {}};
+LazySound heat_warning_sound{"heatwarning.ogg", {}};
 LazySound coin_sound{"coin.ogg", {}};
 LazySound explosion_sound{"explosion.ogg", {}};
 LazySound buy_sound{"buy.ogg", {}};

@@ -17,6 +17,7 @@ struct LazySound {
 };
 
 extern LazySound overheated_sound; // "overheated.ogg"
+extern LazySound heat_warning_sound; // "heatwarning.ogg"
 extern LazySound coin_sound;       // "coin.ogg"
 extern LazySound explosion_sound;  // "explosion.ogg"
 extern LazySound buy_sound;        // "buy.ogg"

@@ -42,6 +42,11 @@ struct MixerState {
     std::list<PlayingSound> playing_sounds;
     MusicSource* music = nullptr;
     AudioLock audio_lock;
+    // How loud the effects and the music play, in percent (0..100).
+    int32_t effects_volume = 100;
+    int32_t music_volume = 100;
+    bool effects_held = false; // the effects stand still where they are (a paused level)
+    bool music_lowered = false; // the music plays at a fifth of its volume
 };
 
 // The mixer of the process. Tests reset it by assigning a fresh MixerState.
@@ -69,8 +74,16 @@ void stop_sound(const Sound& sound);
 // Removes every instance.
 void stop_all_sounds();
 
+// Sets the two volumes, each held to 0..100 percent.
+void set_volumes(int32_t effects, int32_t music);
+// Holds every playing effect where it is (silent, nothing lost) or lets them go on.
+void hold_effects(bool held);
+// Plays the music at a fifth of its volume, or at its full volume again.
+void lower_music(bool lowered);
+
 // The audio callback's work over a buffer of `frames` interleaved stereo frames: the
-// music plus every playing sound, clipped to 16 bits. An exception from the music is
+// music plus every playing sound, each at its volume, clipped to 16 bits. Held effects
+// neither sound nor move on. An exception from the music is
 // reported as "ERROR in audio fill: ..." and the rest of the buffer is silence.
 // The caller holds the audio lock.
 void mix_audio(int16_t* stream, uint32_t frames);

@@ -83,3 +83,22 @@ void render_label(Label& label, TTF_Font* font, const std::string& text) {
     label.height = height;
     fill_texture(label.texture, GL_NEAREST, GL_ALPHA, width, height, texels.data());
 }
+
+void text_size(TTF_Font* font, const std::string& text, int& width, int& height) {
+    width = 0;
+    height = 0;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string line = text.substr(start, end - start);
+        int w = 0, h = 0;
+        if (!line.empty() && TTF_SizeText(font, line.c_str(), &w, &h) == 0)
+            width = std::max(width, w);
+        height += TTF_FontLineSkip(font);
+        if (end == text.size())
+            break;
+        start = end + 1;
+    }
+}

@@ -26,3 +26,7 @@ struct Label {
 // line's height; a final line feed adds no line. A line the font cannot render ends the
 // label there; when none renders the label is one blank texel.
 void render_label(Label& label, TTF_Font* font, const std::string& text);
+
+// The size the text takes in that font, lines separated by line feeds: the widest line,
+// and a line's height per line. The label's texture is larger, a power of two.
+void text_size(TTF_Font* font, const std::string& text, int& width, int& height);

@@ -13,7 +13,7 @@ bool poll_event(SDL_Event& event) {
             case SDL_WINDOWEVENT_CLOSE:
                 quit_game();
             case SDL_WINDOWEVENT_SIZE_CHANGED:
-                resize_screen(event.window.data1, event.window.data2);
+                window_resized(event.window.data1, event.window.data2);
                 continue;
             case SDL_WINDOWEVENT_RESIZED:
                 // Always followed by SIZE_CHANGED, which does the work.

@@ -30,9 +30,9 @@ constexpr ActionName action_names[] = {
     {"keydown", ScriptAction::key_down},      {"keyup", ScriptAction::key_up},
     {"key", ScriptAction::key_press},         {"text", ScriptAction::text},
     {"screenshot", ScriptAction::screenshot}, {"resize", ScriptAction::resize},
-    {"close", ScriptAction::close},
+    {"close", ScriptAction::close},           {"focus", ScriptAction::focus},
 };
-static_assert(std::size(action_names) == size_t(ScriptAction::close) + 1);
+static_assert(std::size(action_names) == size_t(ScriptAction::focus) + 1);
 
 struct ButtonName {
     const char* word;
@@ -221,6 +221,14 @@ ScriptStep parse_step(const std::string& line) {
     case ScriptAction::close:
         expect_end(reader);
         break;
+    case ScriptAction::focus:
+        reader.word(word);
+        if (word == "gained")
+            step.x = 1;
+        else if (word != "lost")
+            throw LineError{"expected focus lost or focus gained"};
+        expect_end(reader);
+        break;
     }
     return step;
 }
@@ -333,6 +341,12 @@ void perform(const ScriptStep& step) {
     case ScriptAction::close:
         event.window.type = SDL_WINDOWEVENT;
         event.window.event = SDL_WINDOWEVENT_CLOSE;
+        event.window.windowID = window_id();
+        push(event);
+        break;
+    case ScriptAction::focus:
+        event.window.type = SDL_WINDOWEVENT;
+        event.window.event = step.x ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST;
         event.window.windowID = window_id();
         push(event);
         break;

@@ -23,6 +23,7 @@
 //   <frame> screenshot <path>                        the frame as a PNG file
 //   <frame> resize <width> <height>                  the window resized
 //   <frame> close                                    the window's close button
+//   <frame> focus <lost|gained>                      the window loses or gains the focus
 //
 // Blank lines and lines starting with "#" are skipped. A line that does not read raises
 // an error naming the script and the line number before anything happens; so does a line
@@ -42,13 +43,14 @@ enum class ScriptAction {
     screenshot,
     resize,
     close,
+    focus,
 };
 
 struct ScriptStep {
     uint32_t frame = 0;
     int line = 0;
     ScriptAction action = ScriptAction::close;
-    int x = 0, y = 0;     // pointer position, wheel direction (y), new size
+    int x = 0, y = 0;     // pointer position, wheel direction (y), new size, focus (x: 1 gained)
     uint32_t buttons = 0; // motion: SDL button mask; down/up: SDL button number
     int32_t key = 0;      // SDL_Keycode
     std::string text;     // typed text or screenshot path

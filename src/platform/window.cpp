@@ -6,6 +6,7 @@
 #include <GL/gl.h>
 #include <SDL.h>
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <dlfcn.h>
 #include <link.h>
@@ -17,6 +18,7 @@ int32_t screen_width = 1024;
 int32_t screen_height = 768;
 bool fullscreen = true;
 WindowHooks window_hooks;
+bool window_size_given = false;
 
 // How the process goes down, whether through quit_game or by returning from main after an
 // error: the static objects of every screen and every global model release their textures
@@ -93,6 +95,32 @@ void resize_screen(int32_t width, int32_t height) {
     screen_width = width;
     screen_height = height;
     glViewport(0, 0, width, height);
+}
+
+void window_resized(int32_t width, int32_t height) {
+    resize_screen(width, height);
+    if (fullscreen || window_size_given)
+        return;
+    if (const NumberSettingSpec* row = find_number_setting("window_width"))
+        *row->value = std::clamp(width, row->low, row->high);
+    if (const NumberSettingSpec* row = find_number_setting("window_height"))
+        *row->value = std::clamp(height, row->low, row->high);
+}
+
+void set_fullscreen(bool on) {
+    fullscreen = on;
+    if (!game_window.window) {
+        std::printf("full screen: %s\n", on ? "yes" : "no");
+        return;
+    }
+    if (SDL_SetWindowFullscreen(game_window.window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
+        std::fprintf(stderr, "WARNING: Unable to switch full screen: %s\n", SDL_GetError());
+    // What the window itself now says.
+    const Uint32 flags = SDL_GetWindowFlags(game_window.window);
+    std::printf("full screen: %s\n", (flags & SDL_WINDOW_FULLSCREEN_DESKTOP) ? "yes" : "no");
+    int width = 0, height = 0;
+    SDL_GL_GetDrawableSize(game_window.window, &width, &height);
+    resize_screen(width, height);
 }
 
 float screen_aspect() {

@@ -14,8 +14,11 @@ extern int32_t screen_height;
 // The drawing area's width over its height, for perspective views; a height below one
 // counts as one.
 float screen_aspect();
-// Full screen at the desktop's own resolution; "-window" clears it for a 1024 x 768 window.
+// Full screen at the desktop's own resolution; "-window" clears it for a window of the
+// remembered size.
 extern bool fullscreen;
+// The size was given on the command line (--size): it is not remembered.
+extern bool window_size_given;
 
 // The one window of the process and its GL context. Tests reset it by assigning a fresh
 // WindowState, which destroys the context before the window.
@@ -63,6 +66,15 @@ void set_window_caption(const char* caption);
 
 // The drawing area changed size: new screen size and a viewport covering it.
 void resize_screen(int32_t width, int32_t height);
+
+// The window reports a new size: resize_screen, and a window that is not full screen
+// remembers its size in the settings (unless --size gave it for this run).
+void window_resized(int32_t width, int32_t height);
+
+// Switches between full screen at the desktop's size (never a mode change) and a window;
+// the layout follows the new size at once. Prints "full screen: yes|no" as the window
+// reports it afterwards.
+void set_fullscreen(bool on);
 
 // The 2-D pixel projection for overlays: origin top left, y down, one unit a pixel;
 // leaves the modelview matrix current and set to the identity.

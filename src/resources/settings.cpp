@@ -7,12 +7,22 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
+#include <cerrno>
 #include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
 bool music_enabled = true;
+bool pause_on_focus_loss = true;
+bool show_hints = true;
+bool fullscreen_chosen = true;
+int32_t effects_volume = 100;
+int32_t music_volume = 100;
+int32_t window_width = 1024;
+int32_t window_height = 768;
+int32_t levels_finished = 0;
 SettingsHooks settings_hooks;
 
 namespace {
@@ -21,12 +31,35 @@ void music_changed(bool on) {
     if (!on && settings_hooks.stop_music)
         settings_hooks.stop_music();
 }
+
+void fullscreen_changed(bool on) {
+    if (settings_hooks.set_fullscreen)
+        settings_hooks.set_fullscreen(on);
+}
+
+void volume_changed(int32_t) {
+    if (settings_hooks.set_volumes)
+        settings_hooks.set_volumes(effects_volume, music_volume);
+}
 } // namespace
 
 constexpr SettingSpec setting_table[setting_count + 1] = {
     {&music_enabled, "music", "Music enabled", music_changed},
+    {&pause_on_focus_loss, "pause_on_focus_loss", "Pause when the window loses focus", nullptr},
+    {&show_hints, "hints", "Show hints", nullptr},
+    {&fullscreen_chosen, "fullscreen", "Full screen (F11)", fullscreen_changed},
     {nullptr, nullptr, nullptr, nullptr},
 };
+
+constexpr NumberSettingSpec number_setting_table[number_setting_count + 1] = {
+    {&effects_volume, "effects_volume", 0, 100, 10, volume_changed},
+    {&music_volume, "music_volume", 0, 100, 10, volume_changed},
+    {&window_width, "window_width", 320, 16384, 1, nullptr},
+    {&window_height, "window_height", 240, 16384, 1, nullptr},
+    {&levels_finished, "levels_finished", 0, 1000000, 1, nullptr},
+    {nullptr, nullptr, 0, 0, 0, nullptr},
+};
+static_assert(number_setting_table[number_setting_count].value == nullptr);
 
 namespace {
 // setting_count rows, then the end row: code that walks the table and code that sizes
@@ -46,6 +79,18 @@ struct FileCloser {
 };
 using File = std::unique_ptr<FILE, FileCloser>;
 
+// A whole number in the row's range and on its steps, or false.
+bool read_number(const NumberSettingSpec& row, const std::string& text, int32_t& out) {
+    char* end = nullptr;
+    errno = 0;
+    const long value = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || errno != 0 || value < row.low || value > row.high ||
+        (value - row.low) % row.step != 0)
+        return false;
+    out = static_cast<int32_t>(value);
+    return true;
+}
+
 void apply_line(const std::string& line) {
     if (line.empty() || line[0] == '#')
         return;
@@ -54,6 +99,12 @@ void apply_line(const std::string& line) {
     std::string key, value;
     if (!words.next(key) || !words.next(value))
         return;
+    if (const NumberSettingSpec* row = find_number_setting(key.c_str())) {
+        if (!read_number(*row, value, *row->value))
+            std::fprintf(stderr, "WARNING: settings: %s %s is not a value of %s; ignored\n",
+                         key.c_str(), value.c_str(), key.c_str());
+        return;
+    }
     for (const SettingSpec* row = setting_table; row->value; ++row) {
         if (key != row->key)
             continue;
@@ -61,6 +112,9 @@ void apply_line(const std::string& line) {
             *row->value = true;
         else if (value == "no")
             *row->value = false;
+        else
+            std::fprintf(stderr, "WARNING: settings: %s %s is not yes or no; ignored\n",
+                         key.c_str(), value.c_str());
         return;
     }
 }
@@ -220,6 +274,8 @@ void save_settings() {
     std::string text;
     for (const SettingSpec* row = setting_table; row->value; ++row)
         text += format_string("%s %s\n", row->key, *row->value ? "yes" : "no");
+    for (const NumberSettingSpec* row = number_setting_table; row->value; ++row)
+        text += format_string("%s %d\n", row->key, *row->value);
     // A crash or a full disk never leaves half a settings file behind: the old one stays
     // until the new one is whole.
     std::string why;
@@ -235,4 +291,17 @@ void apply_setting(const SettingSpec& row, bool value) {
     *row.value = value;
     if (row.changed)
         row.changed(value);
+}
+
+void apply_number_setting(const NumberSettingSpec& row, int32_t value) {
+    *row.value = std::clamp(value, row.low, row.high);
+    if (row.changed)
+        row.changed(*row.value);
+}
+
+const NumberSettingSpec* find_number_setting(const char* key) {
+    for (const NumberSettingSpec* row = number_setting_table; row->value; ++row)
+        if (std::strcmp(key, row->key) == 0)
+            return row;
+    return nullptr;
 }

@@ -14,10 +14,39 @@ struct SettingSpec {
 
 // Whether music plays (default on).
 extern bool music_enabled;
+// Whether play pauses when the window loses the focus (default on).
+extern bool pause_on_focus_loss;
+// Whether the first levels show hints (default on).
+extern bool show_hints;
+// Whether the game runs full screen (default on); "-window" on the command line overrides
+// it for one run without changing it.
+extern bool fullscreen_chosen;
 
 // The settings in file order, ended by a row of nulls.
-constexpr int32_t setting_count = 1;
+constexpr int32_t setting_count = 4;
 extern const SettingSpec setting_table[setting_count + 1];
+
+// One whole-number setting: a value from low to high in steps of `step` from low. A line
+// with anything else is ignored with a warning.
+struct NumberSettingSpec {
+    int32_t* value; // a null pointer ends the table
+    const char* key;
+    int32_t low, high, step;
+    void (*changed)(int32_t value); // applies a new value at once; may be null
+};
+
+// The volumes of the effects and of the music, percent in steps of 10 (default 100).
+// Music switched off stays off whatever its volume.
+extern int32_t effects_volume;
+extern int32_t music_volume;
+// The size of the window when it is not full screen (default 1024 x 768).
+extern int32_t window_width;
+extern int32_t window_height;
+// How many levels the player has passed, ever: hints stop after the first.
+extern int32_t levels_finished;
+
+constexpr int32_t number_setting_count = 5;
+extern const NumberSettingSpec number_setting_table[number_setting_count + 1];
 
 // "<HOME>/.trelk.cfg"; empty when HOME is not set or too long for a path.
 std::string settings_path();
@@ -37,11 +66,20 @@ void save_settings();
 // Stores a new value and applies its effect at once through the row's change callback:
 // switching music off stops it.
 void apply_setting(const SettingSpec& row, bool value);
+// The same for a number, held to the row's range.
+void apply_number_setting(const NumberSettingSpec& row, int32_t value);
+
+// The row of that key, or null.
+const NumberSettingSpec* find_number_setting(const char* key);
 
 // What the settings need from the game above them. The game installs these once at
 // start-up; a hook left null does nothing.
 struct SettingsHooks {
     // Stops the music that is playing now.
     void (*stop_music)() = nullptr;
+    // Plays the effects and the music at these volumes (percent).
+    void (*set_volumes)(int32_t effects, int32_t music) = nullptr;
+    // Switches between full screen and a window.
+    void (*set_fullscreen)(bool on) = nullptr;
 };
 extern SettingsHooks settings_hooks;

@@ -5,6 +5,7 @@
 #include "base/format.h"
 #include "graphics/draw.h"
 #include "graphics/gl_scope.h"
+#include "platform/frame_clock.h"
 #include "platform/window.h"
 #include "turning/play_state.h"
 #include "turning/progress.h"
@@ -40,12 +41,15 @@ void draw_heat_bar() {
     const float heat = tools.tool_heat[progress.selected_slot];
     const float limit = tool->heat_limit;
     const float f = heat / limit;
+    // Near the limit the bar blinks, four times a second; its frame stays.
+    const bool blinked_out = heat_warning_due(heat, limit) && animation_ticks() % 250 < 125;
     const float x = heat_bar_scale * heat, h = heat_bar_height;
     const ColouredVertex bar[6] = {
         {0, 0, 0, 1, 1, 0, 1}, {0, h, 0, 1, 1, 0, 1},     {x, 0, 0, 1, 1 - f, 0, 1},
         {0, h, 0, 1, 1, 0, 1}, {x, h, 0, 1, 1 - f, 0, 1}, {x, 0, 0, 1, 1 - f, 0, 1},
     };
-    draw_coloured_array(GL_TRIANGLES, &bar[0].x, 6);
+    if (!blinked_out)
+        draw_coloured_array(GL_TRIANGLES, &bar[0].x, 6);
 
     const float w = heat_bar_scale * limit;
     const LitVertex frame[5] = {

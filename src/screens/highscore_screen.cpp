@@ -101,6 +101,9 @@ void highscore_event(const SDL_Event& event) {
     }
     // While a name is typed, letters (q among them) arrive as text; only these keys act.
     if (key == SDLK_RETURN || key == SDLK_KP_ENTER) {
+        // A blank name is no name: Enter waits for something to show.
+        if (!name_has_visible_character(screen.player_name))
+            return;
         end_name_entry();
         submit_score();
     } else if (key == SDLK_ESCAPE) {

@@ -6,6 +6,7 @@
 #include "graphics/draw.h"
 #include "graphics/gl_scope.h"
 #include "platform/window.h"
+#include "scene/overlay_panel.h"
 #include "screens/highscore_screen.h"
 #include "screens/settings_screen.h"
 #include "screens/widgets.h"
@@ -22,10 +23,11 @@ const char* const help_text = "Your job is to carve a given shape out of wood wi
                               "With score you can buy new and better chisels. Watch out\n"
                               "for going too fast, as you might overheat your chisel!\n"
                               "\n"
-                              "You can try to beat the high scores of other users\n"
-                              "on Internet by playing throught all the levels!\n"
+                              "You can try to beat the high scores of other players\n"
+                              "on the Internet by playing through all the levels!\n"
                               "\n"
-                              "Change chisel with number keys.";
+                              "Hold the chisel still on the wood to cut deeper.\n"
+                              "P pause    Home camera back    F11 full screen    F12 screenshot";
 
 const char* credits_text_format() {
     return "Karvelon (version %s)\n"
@@ -74,7 +76,8 @@ void press_button(int button) {
     case credits_button:
         announce_screen("credits");
         menu.credits_open = true;
-        render_label(menu.text, ui_font, format_string(credits_text_format(), game_version));
+        menu.shown_text = format_string(credits_text_format(), game_version);
+        render_label(menu.text, ui_font, menu.shown_text);
         break;
     case quit_button:
         quit_game();
@@ -82,12 +85,19 @@ void press_button(int button) {
 }
 
 void main_menu_event(const SDL_Event& event) {
-    if (leave_key(event))
-        quit_game();
+    MainMenuState& menu = main_menu_state;
+    const bool over_text = menu.help_open || menu.credits_open;
+    // Escape over the help or the credits goes back to the buttons; over the buttons it
+    // ends the game.
+    if (leave_key(event)) {
+        if (!over_text)
+            quit_game();
+        menu.help_open = menu.credits_open = false;
+        return;
+    }
     int x = 0, y = 0;
     if (!left_click(event, x, y))
         return;
-    MainMenuState& menu = main_menu_state;
     if (menu.help_open || menu.credits_open) {
         // Only the back button works over the texts.
         if (on_back_button(x, y))
@@ -128,7 +138,15 @@ void draw_main_menu() {
         draw_sprite(menu.help_picture);
     }
     if (menu.help_open || menu.credits_open) {
-        draw_label_at(menu.text, w / 2 - 200, h / 2 - 100);
+        // A panel under the text keeps it readable over the turning lathe.
+        int text_width = 0, text_height = 0;
+        text_size(ui_font, menu.help_open ? help_text : menu.shown_text, text_width, text_height);
+        draw_panel(text_panel_area(text_width, text_height), 0.75f);
+        {
+            EnabledCaps caps;
+            caps.enable(GL_TEXTURE_2D);
+            draw_label_at(menu.text, w / 2 - 200, h / 2 - 100);
+        }
         draw_back_button(menu.back_button);
     }
     draw_title(menu.logo);
@@ -156,6 +174,11 @@ RectF help_picture_area(int width, int height) {
     const float shown_width = scale * static_cast<float>(width);
     return {static_cast<float>(screen_width / 2) - shown_width / 2, top, shown_width,
             scale * static_cast<float>(height)};
+}
+
+Rect text_panel_area(int text_width, int text_height) {
+    return {screen_width / 2 - 212, screen_height / 2 - 112, std::max(text_width, 400) + 24,
+            text_height + 16};
 }
 
 Rect menu_button_area(int button) {

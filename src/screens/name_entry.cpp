@@ -48,3 +48,12 @@ void erase_last_byte(std::string& name) {
     if (!name.empty())
         name.pop_back();
 }
+
+bool name_has_visible_character(const std::string& name) {
+    for (char c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte != ' ' && byte != 0xA0)
+            return true;
+    }
+    return false;
+}

@@ -12,5 +12,9 @@
 // highscore_name_max_bytes; further characters are ignored.
 void append_typed_text(std::string& name, std::string_view utf8);
 
+// Whether the name shows anything: a byte other than a space (or the no-break space).
+// Enter sends a name only then.
+bool name_has_visible_character(const std::string& name);
+
 // Drops the name's last byte, if it has one.
 void erase_last_byte(std::string& name);

@@ -55,6 +55,18 @@ void draw_results_screen() {
         glTranslatef(static_cast<float>(w / 2 - 120), static_cast<float>(h / 2 - 64), 0);
         draw_number(screen.level_total, 6);
     }
+    {
+        // The verdict in words as well as the stamp, twice the size of the text.
+        MatrixScope scope;
+        glTranslatef(static_cast<float>(w / 2 - 120), static_cast<float>(h / 2 - 100), 0);
+        glScalef(2, 2, 1);
+        if (screen.passed)
+            glColor4f(0.6f, 1, 0.6f, 1);
+        else
+            glColor4f(1, 0.55f, 0.45f, 1);
+        draw_label(screen.verdict);
+        glColor4f(1, 1, 1, 1);
+    }
     if (!screen.passed) {
         MatrixScope scope;
         glTranslatef(static_cast<float>(w / 2), static_cast<float>(h / 2 + 40), 0);
@@ -81,6 +93,7 @@ void enter_results_screen() {
     screen.results_slide = Spring{slide_out, 0, 0};
     screen.level_total = level_total(level, progress.piece_scores);
     screen.passed = level_passed(level, screen.level_total);
+    render_label(screen.verdict, ui_font, screen.passed ? "Level passed" : "Level failed");
     set_up_piece_row(level, results_label);
     if (cheer_earned(level, screen.level_total))
         play_sound(lazy_sound(hayjoo_sound), 0);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "graphics/label.h"
 #include "graphics/texture.h"
 #include "screens/screen_loop.h"
 #include "turning/spring.h"
@@ -19,6 +20,7 @@ struct ResultsScreenState {
     Spring results_slide;   // pixels
     FrameClock clock;
     Sprite title, continue_button, failed_stamp; // loaded on the first frame drawn
+    Label verdict; // "Level passed" or "Level failed", above the total
 };
 extern ResultsScreenState results_state;
 

@@ -7,6 +7,7 @@
 #include "platform/event_pump.h"
 #include "platform/window.h"
 #include "scene/shared_models.h"
+#include "screens/window_keys.h"
 
 #include <SDL.h>
 #include <cstdio>
@@ -21,7 +22,7 @@ bool is_key_repeat(const SDL_Event& event) {
 
 bool poll_screen_event(SDL_Event& event) {
     while (poll_event(event)) {
-        if (!is_key_repeat(event))
+        if (!is_key_repeat(event) && !window_key_event(event))
             return true;
     }
     return false;
@@ -36,6 +37,7 @@ void run_screen(const Screen& screen) {
         if (screen.update)
             screen.update(dt);
         screen.draw();
+        finish_window_keys_frame();
         present_frame();
     } while (!screen.done());
 }

@@ -29,8 +29,8 @@ void announce_screen(const char* name);
 // ignores them: holding a key acts once.
 bool is_key_repeat(const SDL_Event& event);
 
-// The next event a screen has to handle, as poll_event gives it, with key repeats
-// dropped. False when none is pending.
+// The next event a screen has to handle, as poll_event gives it, with key repeats and the
+// keys of every screen (full screen, screenshot) dropped. False when none is pending.
 bool poll_screen_event(SDL_Event& event);
 
 // A press of the left button (the only button screens react to), with its position.

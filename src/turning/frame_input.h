@@ -25,8 +25,9 @@ enum class ActionKind : uint8_t {
     shop_close = 13,     // the visit ends and play goes on
     cheat_pass = 14,     // F1 with the cheat unlocked: the level is passed
     cheat_money = 15,    // F2 with the cheat unlocked: 5000 more money
+    reset_camera = 16,   // Home: the view goes back to where a level starts
 };
-constexpr uint8_t last_action_kind = 15;
+constexpr uint8_t last_action_kind = 16;
 
 struct PlayAction {
     ActionKind kind = ActionKind::motor;

@@ -189,6 +189,14 @@ const char* apply_action(const PlayAction& action) {
         progress.level_over = true;
         controls.quit_requested = true;
         return nullptr;
+    case ActionKind::reset_camera:
+        // The player's camera angles and distance come with the frame's record; where the
+        // view looks along the axis and the walk are the simulation's.
+        play.look_x = 0;
+        play.pan_velocity = Spring{};
+        play.walking = false;
+        play.walk_velocity = Spring3{};
+        return nullptr;
     case ActionKind::cancel_leave:
         controls.quit_requested = false;
         return nullptr;

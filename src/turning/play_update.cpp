@@ -237,9 +237,21 @@ void play_update(float dt) {
         tools.tool_heat[slot] = std::max(0.0f, tools.tool_heat[slot] - 2 * dt);
     }
 
+    // The warning sounds once as the heat of the tool in hand passes its mark, and again
+    // only after the tool has cooled well below it (the heat of a cut rises and falls from
+    // frame to frame).
+    const ToolSpec* in_hand = progress.tool_slots[progress.selected_slot];
+    const float limit = in_hand ? in_hand->heat_limit : 0;
+    if (in_hand && tools.tool_heat[progress.selected_slot] < heat_rearm_share * limit)
+        tools.heat_warned = false;
+
     if (was_cutting) {
-        const float limit = selected_tool().heat_limit;
         cutting_step(dt);
+        const float hotter = tools.tool_heat[progress.selected_slot];
+        if (heat_warning_due(hotter, limit) && hotter <= limit && !tools.heat_warned) {
+            tools.heat_warned = true;
+            play_sound(lazy_sound(heat_warning_sound), 0);
+        }
         if (tools.tool_heat[progress.selected_slot] > limit) {
             stop_cutting();
             play_sound(lazy_sound(overheated_sound), 0);

@@ -90,7 +90,17 @@ struct ToolState {
     float blade_edge[max_blade_width] = {}; // selected blade, one offset per blade slice
     bool tool_overheated = false;
     float overheat_timer = 0;
+    bool heat_warned = false; // the warning of the tool in hand has sounded since it was cool
 };
+
+// From this share of its limit on, a tool's heat is a warning: the HUD's bar blinks and a
+// sound plays once, so that the player can let go before it breaks.
+constexpr float heat_warning_share = 0.8f;
+// The warning sounds again once the tool has cooled below this share.
+constexpr float heat_rearm_share = 0.7f;
+constexpr bool heat_warning_due(float heat, float limit) {
+    return heat >= heat_warning_share * limit;
+}
 extern ToolState tools;
 
 // out[0..width-1]: 0 with the shape's segments carved in.

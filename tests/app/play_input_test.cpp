@@ -1,9 +1,11 @@
+#include "app/pause.h"
 #include "app/play_input.h"
 #include "app/play_loop.h"
 #include "audio/game_sounds.h"
 #include "audio/mixer.h"
 #include "base/matrix.h"
 #include "platform/window.h"
+#include "resources/settings.h"
 #include "turning/hooks.h"
 #include "turning/particles.h"
 #include "turning/play_frame.h"
@@ -28,6 +30,8 @@ class PlayInputTest : public ::testing::Test {
         turning_hooks = TurningHooks{};
         mixer = MixerState{};
         play_input = PlayInputState{};
+        pause_state = PauseState{};
+        pause_on_focus_loss = true;
         shop_visits = 0;
         screen_width = 1024;
         screen_height = 768;
@@ -51,10 +55,17 @@ class PlayInputTest : public ::testing::Test {
         e.key.keysym.sym = sym;
         return e;
     }
+    // Events go the way play hands them on: pausing and leaving first, then the rest.
     static void press(SDL_Keycode sym, uint8_t repeat = 0) {
-        handle_play_event(key(SDL_KEYDOWN, sym, repeat));
+        play_loop.event(key(SDL_KEYDOWN, sym, repeat));
     }
-    static void release(SDL_Keycode sym) { handle_play_event(key(SDL_KEYUP, sym)); }
+    static void release(SDL_Keycode sym) { play_loop.event(key(SDL_KEYUP, sym)); }
+    static void focus(bool gained) {
+        SDL_Event e{};
+        e.window.type = SDL_WINDOWEVENT;
+        e.window.event = gained ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST;
+        play_loop.event(e);
+    }
     static void type(const char* letters) {
         for (const char* c = letters; *c; ++c)
             press(static_cast<SDL_Keycode>(*c));
@@ -66,7 +77,7 @@ class PlayInputTest : public ::testing::Test {
         e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
         e.button.x = x;
         e.button.y = y;
-        handle_play_event(e);
+        play_loop.event(e);
     }
     static void click(int x, int y) { button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, x, y); }
     static void motion(int x, int y, int xrel, int yrel, uint32_t state) {
@@ -77,14 +88,14 @@ class PlayInputTest : public ::testing::Test {
         e.motion.xrel = xrel;
         e.motion.yrel = yrel;
         e.motion.state = state;
-        handle_play_event(e);
+        play_loop.event(e);
     }
     static void wheel(int y, uint32_t direction = SDL_MOUSEWHEEL_NORMAL) {
         SDL_Event e{};
         e.wheel.type = SDL_MOUSEWHEEL;
         e.wheel.y = y;
         e.wheel.direction = direction;
-        handle_play_event(e);
+        play_loop.event(e);
     }
 
     // The view the scene draws at level start, handed in as the last drawn frame; returns
@@ -141,23 +152,121 @@ TEST_F(PlayInputTest, WalkingKeysAreHeldUntilReleasedAndSStartsTheWalk) {
         EXPECT_FALSE(held);
 }
 
-TEST_F(PlayInputTest, EscapeAndQLeaveTheLevelAndYAndNAnswerThePrompt) {
-    for (SDL_Keycode k : {SDLK_ESCAPE, SDLK_q}) {
-        progress.level_over = false;
-        controls.quit_requested = false;
-        press(k);
-        EXPECT_TRUE(progress.level_over);
+// Escape and q ask before leaving and stand play still meanwhile; N, or Escape or q again,
+// go on; Y leaves. Y and N do nothing when nothing is asked.
+TEST_F(PlayInputTest, EscapeAndQAskAndYLeavesWhileNOrEscapeAgainGoOn) {
+    struct Case {
+        SDL_Keycode ask, answer;
+        bool leaves;
+    };
+    const Case cases[] = {
+        {SDLK_ESCAPE, SDLK_y, true},       {SDLK_q, SDLK_y, true},
+        {SDLK_ESCAPE, SDLK_n, false},      {SDLK_q, SDLK_n, false},
+        {SDLK_ESCAPE, SDLK_ESCAPE, false}, {SDLK_q, SDLK_ESCAPE, false},
+        {SDLK_ESCAPE, SDLK_q, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(SDL_GetKeyName(c.ask) + std::string(" then ") + SDL_GetKeyName(c.answer));
+        reset_level();
+        reset_pause();
+        press(c.ask);
         EXPECT_TRUE(controls.quit_requested);
+        EXPECT_TRUE(play_paused());
+        EXPECT_FALSE(progress.level_over);
+        EXPECT_TRUE(mixer.effects_held);
+        EXPECT_TRUE(mixer.music_lowered);
+        press(SDLK_SPACE); // play's own keys wait
+        EXPECT_FALSE(play.motor_on);
+        press(c.answer);
+        EXPECT_EQ(progress.level_over, c.leaves);
+        EXPECT_EQ(controls.quit_requested, c.leaves); // the game sequence reads the answer
+        if (!c.leaves) {
+            EXPECT_FALSE(play_paused());
+            EXPECT_FALSE(mixer.effects_held);
+            EXPECT_FALSE(mixer.music_lowered);
+        }
     }
 
-    progress.level_over = false;
+    reset_level();
+    reset_pause();
     press(SDLK_n);
-    EXPECT_FALSE(controls.quit_requested);
-    press(SDLK_y); // nothing asked: y does nothing
+    press(SDLK_y); // nothing asked
     EXPECT_FALSE(progress.level_over);
-    controls.quit_requested = true;
-    press(SDLK_y);
-    EXPECT_TRUE(progress.level_over);
+    EXPECT_FALSE(play_paused());
+}
+
+// P and Pause pause and go on; while paused the level does not move on a frame and play's
+// keys and buttons do nothing; the question can be asked over a pause, which P does not
+// end.
+TEST_F(PlayInputTest, PAndPausePauseAndGoOn) {
+    for (SDL_Keycode k : {SDLK_p, SDLK_PAUSE}) {
+        reset_level();
+        reset_pause();
+        play.lift = Spring{};
+        press(k);
+        EXPECT_TRUE(pause_state.paused);
+        const float time_left = progress.time_left;
+        play_loop.update(0.1f);
+        EXPECT_EQ(progress.time_left, time_left);
+        press(SDLK_SPACE);
+        EXPECT_FALSE(play.motor_on);
+        press(k);
+        EXPECT_FALSE(play_paused());
+        play_loop.update(0.1f);
+        EXPECT_LT(progress.time_left, time_left);
+    }
+    press(SDLK_p);
+    press(SDLK_ESCAPE);
+    press(SDLK_p); // answering comes first
+    EXPECT_TRUE(controls.quit_requested);
+    press(SDLK_n);
+    EXPECT_TRUE(play_paused()); // still paused by P
+    press(SDLK_p);
+    EXPECT_FALSE(play_paused());
+}
+
+// The focus leaving the window lets go of held keys and of the cut, and pauses unless the
+// setting says otherwise; the focus coming back does not go on.
+TEST_F(PlayInputTest, AFocusLossLetsGoOfEverythingHeldAndPauses) {
+    for (bool pauses : {true, false}) {
+        SCOPED_TRACE(pauses);
+        reset_level();
+        reset_pause();
+        play.lift = Spring{};
+        pause_on_focus_loss = pauses;
+        press(SDLK_w);
+        press(SDLK_d);
+        wood.cutting = true;
+        focus(false);
+        for (bool held : controls.held_keys)
+            EXPECT_FALSE(held);
+        EXPECT_FALSE(wood.cutting);
+        EXPECT_EQ(pause_state.paused, pauses);
+        focus(true);
+        EXPECT_EQ(pause_state.paused, pauses);
+        if (pauses)
+            press(SDLK_p);
+        EXPECT_FALSE(play_paused());
+    }
+}
+
+// Home puts the camera back where a level starts, from a turn, a zoom, a pan or a walk.
+TEST_F(PlayInputTest, HomePutsTheCameraBackWhereTheLevelStarts) {
+    const PlayControls fresh;
+    controls.camera_yaw = 2;
+    controls.camera_pitch = -1;
+    controls.camera_distance = 200;
+    play.look_x = 20;
+    play.pan_velocity = Spring{5, 0, 0};
+    press(SDLK_s); // starts a walk
+    ASSERT_TRUE(play.walking);
+    press(SDLK_HOME);
+    EXPECT_EQ(controls.camera_yaw, fresh.camera_yaw);
+    EXPECT_EQ(controls.camera_pitch, fresh.camera_pitch);
+    EXPECT_EQ(controls.camera_distance, fresh.camera_distance);
+    EXPECT_EQ(play.look_x, 0);
+    EXPECT_EQ(play.pan_velocity.value, 0);
+    EXPECT_FALSE(play.walking);
 }
 
 TEST_F(PlayInputTest, SpaceSwitchesTheMotorOnlyWhenThePieceIsMountedAndTheToolIdle) {

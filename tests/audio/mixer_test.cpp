@@ -196,3 +196,41 @@ TEST_F(MixerTest, LazySoundsLoadOnceThroughTheLoader) {
     EXPECT_EQ(loads, 1);
     sound_hooks = SoundHooks{};
 }
+
+// Each volume scales its own part of the mix, and full volume changes no sample; the
+// lowered music plays at a fifth.
+TEST_F(MixerTest, VolumesScaleTheMusicAndTheEffectsApart) {
+    struct Case {
+        int32_t effects, music;
+        bool lowered;
+        int left, right; // of the frame where music gives (1000, -1000) and the effect 400
+    };
+    const Case cases[] = {
+        {100, 100, false, 1400, -600}, {50, 100, false, 1200, -800}, {100, 50, false, 900, -100},
+        {0, 100, false, 1000, -1000},  {100, 0, false, 400, 400},    {100, 100, true, 599, 200},
+        {0, 0, false, 0, 0},           {150, -20, false, 400, 400}, // held to 0..100
+    };
+    const Sound effect = mono_sound({400, 400});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.effects << " " << c.music << " " << c.lowered);
+        mixer = MixerState();
+        CountingMusic music;
+        music.next = 1000;
+        mixer.music = &music;
+        set_volumes(c.effects, c.music);
+        lower_music(c.lowered);
+        play_sound(effect, 0);
+        EXPECT_EQ(mix(1), (Frames{{c.left, c.right}}));
+    }
+}
+
+// Held effects are silent and stay where they were; let go, they play on from there.
+TEST_F(MixerTest, HeldEffectsWaitWhereTheyAre) {
+    const Sound effect = mono_sound({1, 2, 3, 4});
+    play_sound(effect, 0);
+    EXPECT_EQ(mix(1), mono({1}));
+    hold_effects(true);
+    EXPECT_EQ(mix(3), mono({0, 0, 0}));
+    hold_effects(false);
+    EXPECT_EQ(mix(4), mono({2, 3, 4, 0}));
+}

@@ -18,15 +18,31 @@ ChildResult GameRun::run(const std::string& script) {
     std::vector<std::pair<std::string, std::string>> variables = {
         {"HOME", home.path()},
         {"SDL_VIDEODRIVER", "offscreen"},
-        {"SDL_AUDIODRIVER", "dummy"},
+        {"SDL_AUDIODRIVER", audio_file.empty() ? "dummy" : "disk"},
         {"KARVELON_DATA", data},
         {"KARVELON_FIXED_DT", frame_step},
         {"KARVELON_SEED", "1"},
         {"KARVELON_HIGHSCORE_SERVER", highscore_server},
         {"XDG_DATA_HOME", data_home},
         {"KARVELON_SCRIPT", home.file("script.txt")}};
+    if (!audio_file.empty())
+        variables.emplace_back("SDL_DISKAUDIOFILE", audio_file);
     variables.insert(variables.end(), environment.begin(), environment.end());
+    variables.insert(variables.end(), more_env.begin(), more_env.end());
     return run_child(program, arguments, variables, home.path(), 120);
+}
+
+std::string GameRun::saved_setting(const std::string& key) const {
+    std::istringstream in(read_file(settings_file()));
+    std::string line;
+    while (std::getline(in, line))
+        if (line.compare(0, key.size() + 1, key + " ") == 0)
+            return line.substr(key.size() + 1);
+    return std::string();
+}
+
+void GameRun::write_settings(const std::string& text) const {
+    write_file(settings_file(), text);
 }
 
 namespace {

@@ -23,6 +23,11 @@ struct GameRun {
     std::string data_home;
     // Variables set for the run after those above, so also in their place (HOME, say).
     std::vector<std::pair<std::string, std::string>> environment;
+    // Where the real audio callback's output goes: empty for the silent driver, a file
+    // for the disk driver (16-bit stereo as mixed).
+    std::string audio_file;
+    // More of the environment: XDG folders, say.
+    std::vector<std::pair<std::string, std::string>> more_env;
 
     // A program the game is started through, with its arguments; the game's path and
     // arguments follow them. Empty: the game is started itself.
@@ -37,6 +42,10 @@ struct GameRun {
 
     std::string file(const std::string& name) const { return home.file(name); }
     std::string settings_file() const { return home.file(".trelk.cfg"); }
+    // The value of the settings file's line for that key; empty without such a line.
+    std::string saved_setting(const std::string& key) const;
+    // Writes the settings file the next run starts from.
+    void write_settings(const std::string& text) const;
 };
 
 // The controls whole-game scripts press, by name. Their rectangles, on the 1024 x 768

@@ -6,13 +6,14 @@
 
 namespace {
 
-// From the menu: a game started, the cheat's 5000 in money, the level left with Escape,
+// From the menu: a game started, the cheat's 5000 in money, the level left with Escape and Y,
 // and the menu's high-score button pressed at frame 40.
 const std::string money_then_high_scores = Script()
                                                .start_game(2)
                                                .type_cheat(10)
                                                .key(15, "F2")
                                                .key(20, "Escape")
+                                               .key(21, "Y")
                                                .click(40, Control::menu_high_scores)
                                                .text();
 

@@ -55,4 +55,28 @@ TEST(MainMenu, HelpAndCreditsOpenAndCloseWithTheBackButton) {
         1000);
 }
 
+// Escape and q over the help and the credits go back to the buttons; the game ends only
+// with Escape over the buttons.
+TEST(MainMenu, EscapeOverHelpAndCreditsGoesBackToTheButtons) {
+    GameRun game;
+    auto shot = [&](int frame, const char* name) {
+        return std::to_string(frame) + " screenshot " + game.file(name) + "\n";
+    };
+    ChildResult run = game.run("2 down left 866 588\n" // Help
+                               "4 key Escape\n" +
+                               shot(6, "after_help.png") +
+                               "7 down left 866 708\n" // Credits
+                               "9 key Q\n" +
+                               shot(11, "after_credits.png") + "12 key Escape\n" +
+                               shot(14, "late.png"));
+    ASSERT_EQ(run.exit_status, 0) << run.err;
+    for (const char* name : {"after_help.png", "after_credits.png"}) {
+        const Picture menu = read_picture(game.file(name));
+        EXPECT_GT(wood_pixels(menu, buttons_x, buttons_y, buttons_w, buttons_h),
+                  buttons_w * buttons_h / 2)
+            << name;
+    }
+    EXPECT_FALSE(std::filesystem::exists(game.file("late.png"))) << "the game ran on";
+}
+
 } // namespace

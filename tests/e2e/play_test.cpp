@@ -26,7 +26,7 @@ size_t position(const std::string& out, const std::string& text) {
 // A level played with the mouse and keys as a player would: the motor started with Space,
 // a press on the wood, a drag along it and the release cut it; the outline and the score
 // change; the motor stopped, the piece rises and is paid with the coin's ring; Escape
-// then goes straight back to the menu, without a results screen.
+// and Y then go straight back to the menu, without a results screen.
 TEST(Play, ALevelPlayedThroughRealInput) {
     GameRun game;
     Script script;
@@ -39,7 +39,7 @@ TEST(Play, ALevelPlayedThroughRealInput) {
     for (int step = 0; step < 8; ++step)
         script.at(102 + 10 * step, "motion " + std::to_string(370 + 40 * step) + " 384 left");
     script.at(182, "up left 650 384").screenshot(183, game.file("cut.png")).key(184, "Space");
-    script.screenshot(290, game.file("paid.png")).key(291, "Escape");
+    script.screenshot(290, game.file("paid.png")).key(291, "Escape").key(293, "Y");
     script.screenshot(300, game.file("menu.png")).close(301);
     ChildResult run = game.run(script);
     ASSERT_EQ(run.exit_status, 0) << run.err;

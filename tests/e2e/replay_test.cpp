@@ -218,7 +218,7 @@ TEST(Replays, EachGameHasItsOwnFileInTheReplayFolder) {
             game.data_home = c.used ? game.home.file(c.data_home) : c.data_home;
         // Two games, each left with Escape at once.
         Script script;
-        script.start_game(2).key(8, "Escape").start_game(12).key(18, "Escape").close(20);
+        script.start_game(2).key(8, "Escape").key(9, "Y").start_game(12).key(18, "Escape").key(19, "Y").close(20);
         ChildResult run = game.run(script);
         ASSERT_EQ(run.exit_status, 0) << run.err;
         const std::string folder =
@@ -260,7 +260,7 @@ TEST(Replays, AFolderThatCannotBeWrittenIsAWarning) {
             game.launcher = {"/bin/sh", "-c",
                              "( trap '' XFSZ; ulimit -f 0; \"$0\" \"$@\"; echo \"status $?\" ) 2>&1 | cat"};
         Script script;
-        script.start_game(2).key(8, "Escape").start_game(12).key(18, "Escape").close(20);
+        script.start_game(2).key(8, "Escape").key(9, "Y").start_game(12).key(18, "Escape").key(19, "Y").close(20);
         ChildResult run = game.run(script);
         ASSERT_EQ(run.exit_status, 0) << run.err;
         const std::string err = c.full_disk ? run.out : run.err;
@@ -286,7 +286,7 @@ TEST(Replays, AFolderThatCannotBeWrittenIsAWarning) {
 // before any window opens.
 TEST(Replays, DamagedReplayIsRefusedWithItsReason) {
     GameRun recorded;
-    ChildResult run = recorded.run(Script().start_game(2).key(8, "Escape").close(10));
+    ChildResult run = recorded.run(Script().start_game(2).key(8, "Escape").key(9, "Y").close(10));
     ASSERT_EQ(run.exit_status, 0) << run.err;
     const std::vector<std::string> saved = saved_replays(run.out);
     ASSERT_EQ(saved.size(), 1u) << run.out;

@@ -234,7 +234,7 @@ TEST(Screens, SettingsTurnTheMusicOffAndOn) {
     s.click(21, Control::menu_quit);
     ChildResult run = game.run(s);
     ASSERT_EQ(run.exit_status, 0) << run.err;
-    EXPECT_EQ(read_file(game.settings_file()), "music no\n");
+    EXPECT_EQ(game.saved_setting("music"), "no");
     // The menu's music, stopped at each switch off; switching on waits for the next tune.
     EXPECT_EQ(music_played(run.out), (std::vector<std::string>{"lobby.ogg", "(null)", "(null)"}));
 
@@ -266,7 +266,7 @@ TEST(Screens, SettingsTurnTheMusicOffAndOn) {
     again.click(10, Control::menu_quit);
     run = game.run(again);
     ASSERT_EQ(run.exit_status, 0) << run.err;
-    EXPECT_EQ(read_file(game.settings_file()), "music yes\n");
+    EXPECT_EQ(game.saved_setting("music"), "yes");
     EXPECT_FALSE(box_is_on("starts_off.png"));
 }
 

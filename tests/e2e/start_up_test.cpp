@@ -54,7 +54,7 @@ TEST(StartUp, AnnouncesItselfAndEveryWayOutOfTheMenuSavesTheSettings) {
         EXPECT_NE(run.out.find("\ninit_gl()\n"), std::string::npos);
         EXPECT_NE(run.err.find(shader_warning), std::string::npos) << run.err;
         EXPECT_EQ(run.err.find("ERROR"), std::string::npos) << run.err;
-        EXPECT_EQ(read_file(game.settings_file()), "music yes\n");
+        EXPECT_EQ(game.saved_setting("music"), "yes");
         EXPECT_FALSE(std::filesystem::exists(game.file("late.png"))) << "the game ran on";
         menus.push_back(read_png(game.file("menu.png")));
     }

@@ -13,7 +13,8 @@ struct Seen {
     SDL_Event event;
 };
 
-std::vector<Seen> run_frames(int count) {
+// With `focus`, the window's focus changes are recorded too.
+std::vector<Seen> run_frames(int count, bool focus = false) {
     std::vector<Seen> seen;
     for (int frame = 0; frame < count; ++frame) {
         SDL_Event event;
@@ -27,6 +28,11 @@ std::vector<Seen> run_frames(int count) {
             case SDL_KEYUP:
             case SDL_TEXTINPUT:
                 seen.push_back({frame, event});
+                break;
+            case SDL_WINDOWEVENT:
+                if (focus && (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
+                              event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED))
+                    seen.push_back({frame, event});
                 break;
             default:
                 break; // window housekeeping
@@ -154,6 +160,19 @@ TEST_F(InputScriptTest, ScriptedResizeTravelsThroughTheWindow) {
     EXPECT_EQ(screen_height, 400);
 }
 
+TEST_F(InputScriptTest, FocusLinesReachTheGameAsWindowEvents) {
+    start_window_with_script("1 focus lost\n2 focus gained\n");
+    std::vector<Seen> seen = run_frames(4, true);
+    // Whatever the window itself reported as it opened is not the script's.
+    std::erase_if(seen, [](const Seen& s) { return s.frame == 0; });
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].frame, 1);
+    EXPECT_EQ(seen[0].event.type, Uint32(SDL_WINDOWEVENT));
+    EXPECT_EQ(seen[0].event.window.event, SDL_WINDOWEVENT_FOCUS_LOST);
+    EXPECT_EQ(seen[1].frame, 2);
+    EXPECT_EQ(seen[1].event.window.event, SDL_WINDOWEVENT_FOCUS_GAINED);
+}
+
 TEST(InputScriptParse, BadLinesNameTheScriptAndTheLine) {
     struct Case {
         const char* line;
@@ -176,6 +195,9 @@ TEST(InputScriptParse, BadLinesNameTheScriptAndTheLine) {
         {"5 screenshot", "expected the path"},
         {"5 resize 0 10", "at least 1 x 1"},
         {"5 close now", "unexpected \"now\""},
+        {"5 focus", "expected focus lost or focus gained"},
+        {"5 focus away", "expected focus lost or focus gained"},
+        {"5 focus lost now", "unexpected \"now\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);

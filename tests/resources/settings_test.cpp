@@ -36,7 +36,15 @@ class SettingsTest : public ::testing::Test {
         fs::remove_all(home);
         fs::create_directories(home);
         ::setenv("HOME", home.c_str(), 1);
-        music_enabled = true;
+        restore_defaults();
+    }
+
+    static void restore_defaults() {
+        music_enabled = pause_on_focus_loss = show_hints = fullscreen_chosen = true;
+        effects_volume = music_volume = 100;
+        window_width = 1024;
+        window_height = 768;
+        levels_finished = 0;
         settings_hooks = SettingsHooks{};
     }
 
@@ -47,8 +55,7 @@ class SettingsTest : public ::testing::Test {
             ::unsetenv("HOME");
         fs::permissions(home, fs::perms::owner_all);
         fs::remove_all(home);
-        music_enabled = true;
-        settings_hooks = SettingsHooks{};
+        restore_defaults();
     }
 
     fs::path file() const { return home / ".trelk.cfg"; }
@@ -74,11 +81,82 @@ class SettingsTest : public ::testing::Test {
 };
 } // namespace
 
-TEST_F(SettingsTest, TableHasTheMusicRow) {
-    EXPECT_EQ(setting_table[0].value, &music_enabled);
-    EXPECT_STREQ(setting_table[0].key, "music");
-    EXPECT_STREQ(setting_table[0].label, "Music enabled");
-    EXPECT_EQ(setting_table[1].value, nullptr);
+TEST_F(SettingsTest, TablesHoldEveryRowInFileOrder) {
+    struct Row {
+        bool* value;
+        const char *key, *label;
+    };
+    const Row rows[] = {
+        {&music_enabled, "music", "Music enabled"},
+        {&pause_on_focus_loss, "pause_on_focus_loss", "Pause when the window loses focus"},
+        {&show_hints, "hints", "Show hints"},
+        {&fullscreen_chosen, "fullscreen", "Full screen (F11)"},
+    };
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        EXPECT_EQ(setting_table[i].value, rows[i].value);
+        EXPECT_STREQ(setting_table[i].key, rows[i].key);
+        EXPECT_STREQ(setting_table[i].label, rows[i].label);
+    }
+    EXPECT_EQ(setting_table[std::size(rows)].value, nullptr);
+    const char* numbers[] = {"effects_volume", "music_volume", "window_width", "window_height",
+                             "levels_finished"};
+    for (size_t i = 0; i < std::size(numbers); ++i)
+        EXPECT_STREQ(number_setting_table[i].key, numbers[i]);
+    EXPECT_EQ(number_setting_table[std::size(numbers)].value, nullptr);
+}
+
+// The volumes read 0 to 100 in tens; anything else on their lines is ignored with a
+// warning naming the line, and the value stays as it was.
+TEST_F(SettingsTest, NumberLinesReadOnlyValuesOfTheirRange) {
+    struct Case {
+        std::string text;
+        int32_t effects, music;
+        bool warns;
+    };
+    const Case cases[] = {
+        {"effects_volume 50\nmusic_volume 0\n", 50, 0, false},
+        {"effects_volume 100\nmusic_volume 10\n", 100, 10, false},
+        {"music yes\n", 100, 100, false}, // a file of older days keeps the defaults
+        {"effects_volume 110\n", 100, 100, true},
+        {"effects_volume -10\n", 100, 100, true},
+        {"effects_volume 55\n", 100, 100, true},
+        {"music_volume loud\n", 100, 100, true},
+        {"music_volume 50%\n", 100, 100, true},
+        {"music_volume 99999999999999999999\n", 100, 100, true},
+        {"music_volume 30\nmusic_volume x\n", 100, 30, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        restore_defaults();
+        write(c.text);
+        ::testing::internal::CaptureStdout();
+        ::testing::internal::CaptureStderr();
+        load_settings();
+        ::testing::internal::GetCapturedStdout();
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(effects_volume, c.effects);
+        EXPECT_EQ(music_volume, c.music);
+        EXPECT_EQ(err.find("WARNING: settings: ") != std::string::npos, c.warns) << err;
+    }
+    // Music off stays off whatever its volume.
+    EXPECT_FALSE(load_from("music no\nmusic_volume 100\n", true));
+}
+
+TEST_F(SettingsTest, ChangingAVolumeAppliesBothAtOnce) {
+    static int32_t applied[2];
+    applied[0] = applied[1] = -1;
+    settings_hooks.set_volumes = [](int32_t effects, int32_t music) {
+        applied[0] = effects;
+        applied[1] = music;
+    };
+    apply_number_setting(*find_number_setting("music_volume"), 40);
+    EXPECT_EQ(applied[0], 100);
+    EXPECT_EQ(applied[1], 40);
+    apply_number_setting(*find_number_setting("effects_volume"), 130); // held to the range
+    EXPECT_EQ(applied[0], 100);
+    apply_number_setting(*find_number_setting("effects_volume"), -5);
+    EXPECT_EQ(applied[0], 0);
+    EXPECT_EQ(find_number_setting("volume"), nullptr);
 }
 
 TEST_F(SettingsTest, PathIsUnderHome) {
@@ -187,11 +265,25 @@ TEST_F(SettingsTest, LoadPrintsThePathAndKeepsDefaultsWithoutAFile) {
 
 TEST_F(SettingsTest, SaveWritesExactlyOneLinePerSetting) {
     music_enabled = false;
+    show_hints = false;
+    music_volume = 30;
+    window_width = 800;
     save_settings();
-    EXPECT_EQ(read(), "music no\n");
+    EXPECT_EQ(read(), "music no\npause_on_focus_loss yes\nhints no\nfullscreen yes\n"
+                      "effects_volume 100\nmusic_volume 30\nwindow_width 800\n"
+                      "window_height 768\nlevels_finished 0\n");
+    // And reads back as it was written.
+    restore_defaults();
+    ::testing::internal::CaptureStdout();
+    load_settings();
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(music_enabled);
+    EXPECT_FALSE(show_hints);
+    EXPECT_EQ(music_volume, 30);
+    EXPECT_EQ(window_width, 800);
     music_enabled = true;
     save_settings();
-    EXPECT_EQ(read(), "music yes\n");
+    EXPECT_EQ(read().substr(0, 10), "music yes\n");
     // Nothing is left beside it.
     int files = 0;
     for (const auto& entry : fs::directory_iterator(home)) {
@@ -205,7 +297,8 @@ TEST_F(SettingsTest, SaveReplacesALongerOldFileWhole) {
     write("# my notes\nmusic yes\n" + std::string(5000, '#') + "\n");
     music_enabled = false;
     save_settings();
-    EXPECT_EQ(read(), "music no\n");
+    EXPECT_EQ(read().find('#'), std::string::npos);
+    EXPECT_EQ(read().substr(0, 9), "music no\n");
 }
 
 TEST_F(SettingsTest, SaveFailureWarnsAndKeepsTheOldFile) {

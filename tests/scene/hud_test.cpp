@@ -1,3 +1,5 @@
+#include "platform/frame_clock.h"
+#include "platform/input_script.h"
 #include "graphics/label.h"
 #include "graphics/texture.h"
 #include "platform/window.h"
@@ -243,6 +245,10 @@ TEST_F(HudTest, TheHeatBarRunsFromYellowToRedInAFrameAsLongAsTheLimit) {
         {3, 10, 300, 300, {255, 0, 0}},    // "Strong flat" at its limit of 10
         {0, 0, 0, 150, {}},                // cold: no bar at all
     };
+    // The animation clock stands at a moment when a hot bar shows (it blinks from 80 %).
+    frame_clock_state.environment_read = true;
+    frame_clock_state.fixed_step = 0.2f;
+    input_script.frame = 1; // 200 ms: the second half of a blink
     for (const Case& c : cases) {
         SCOPED_TRACE(tool_table[c.row].name);
         hold_tool(c.row);
@@ -268,4 +274,19 @@ TEST_F(HudTest, TheHeatBarRunsFromYellowToRedInAFrameAsLongAsTheLimit) {
         EXPECT_TRUE(right_side);
         EXPECT_EQ(pixel(x + c.frame + 3, mid), (Rgb{0, 0, 0}));
     }
+
+    // From 80 % of the limit the bar blinks out four times a second; its frame stays.
+    hold_tool(0);
+    for (float heat : {3.9f, 4.0f, 5.0f}) {
+        SCOPED_TRACE(heat);
+        tools.tool_heat[0] = heat;
+        input_script.frame = 0; // 0 ms: the first half of a blink
+        draw(0);
+        const bool out = pixel(201, 55) == Rgb{0, 0, 0};
+        EXPECT_EQ(out, heat >= 4.0f);
+        const Rgb white{255, 255, 255};
+        EXPECT_TRUE(pixel(350, 55) == white || pixel(349, 55) == white);
+    }
+    frame_clock_state = FrameClockState{};
+    input_script = InputScriptState{};
 }

@@ -1,5 +1,6 @@
 #include "platform/window.h"
 #include "scene/hud_layout.h"
+#include "scene/overlay_panel.h"
 #include "screens/main_menu.h"
 #include "screens/settings_screen.h"
 #include "screens/shop_screen.h"
@@ -69,6 +70,77 @@ TEST_F(LayoutTest, EveryControlIsOnTheScreenAtEverySize) {
             EXPECT_EQ(picture.y, float(size.h / 2 + 120));
             EXPECT_EQ(picture.width, float(help.width));
         }
+    }
+}
+
+// The settings' rows and sliders lie on the screen, one under the other without touching,
+// between the title and the back button; the slider's ends give 0 and 100 %, its middle 50.
+TEST_F(LayoutTest, SettingsRowsAndSlidersKeepBetweenTheTitleAndTheBackButton) {
+    for (const Size& size : sizes) {
+        SCOPED_TRACE(name(size));
+        resize_screen(size.w, size.h);
+        enter_settings_screen();
+        settings_loop.draw(); // loads the title
+        const RectF title{10, 10, float(settings_state.logo.width),
+                          float(settings_state.logo.height)};
+        for (int32_t i = 0; i < settings_row_count; ++i) {
+            const Rect row = setting_row_area(i);
+            EXPECT_TRUE(on_screen(row)) << "row " << i;
+            EXPECT_FALSE(overlap(as_float(row), title)) << "row " << i;
+            EXPECT_FALSE(overlap(as_float(row), as_float(back_button_area()))) << "row " << i;
+            if (i > 0) {
+                EXPECT_GE(row.y, setting_row_area(i - 1).bottom()) << "row " << i;
+            }
+        }
+        for (int32_t i = 0; i < volume_slider_count; ++i) {
+            const Rect track = volume_slider_area(i);
+            const Rect row = setting_row_area(setting_count + i);
+            EXPECT_TRUE(on_screen(track));
+            EXPECT_GE(track.y, row.y);
+            EXPECT_LE(track.bottom(), row.bottom());
+            EXPECT_EQ(volume_at(i, track.x), 0);
+            EXPECT_EQ(volume_at(i, track.right()), 100);
+            EXPECT_EQ(volume_at(i, track.x + track.width / 2), 50);
+        }
+        // The pause overlay's panel lies in the middle of the screen.
+        const Rect panel = pause_panel_area();
+        EXPECT_TRUE(on_screen(panel));
+        EXPECT_NEAR(panel.x + panel.width / 2, size.w / 2, 1);
+        // A hint and the screenshot note stay on the screen however long their text; a
+        // hint keeps above the tool icons (100 pixels from the bottom) and the buttons.
+        for (int text : {100, 500, 5000}) {
+            const Rect hint = hint_area(text);
+            EXPECT_TRUE(on_screen(hint)) << text;
+            EXPECT_LE(hint.bottom(), size.h - 100);
+            EXPECT_FALSE(overlap(as_float(hint), as_float(motor_button_area())));
+            EXPECT_FALSE(overlap(as_float(hint), as_float(shop_button_area())));
+            EXPECT_TRUE(on_screen(screenshot_note_area(text))) << text;
+        }
+    }
+}
+
+// The help text names the keys of play and of every screen, without the old typos, and
+// its panel lies on the screen, round the text, above the help picture.
+TEST_F(LayoutTest, TheHelpTextAndItsPanel) {
+    const std::string help = help_text;
+    for (const char* key : {"P pause", "Home", "F11", "F12"})
+        EXPECT_NE(help.find(key), std::string::npos) << key;
+    for (const char* typo : {"throught", "on Internet"})
+        EXPECT_EQ(help.find(typo), std::string::npos) << typo;
+    for (const Size& size : sizes) {
+        SCOPED_TRACE(name(size));
+        resize_screen(size.w, size.h);
+        main_menu_loop.draw();
+        int width = 0, height = 0;
+        text_size(ui_font, help, width, height);
+        const Rect panel = text_panel_area(width, height);
+        EXPECT_LE(panel.x, size.w / 2 - 200);
+        EXPECT_LE(panel.y, size.h / 2 - 100);
+        EXPECT_GE(panel.right(), size.w / 2 - 200 + width);
+        EXPECT_GE(panel.bottom(), size.h / 2 - 100 + height);
+        const Sprite& picture = main_menu_state.help_picture;
+        const RectF below = help_picture_area(picture.width, picture.height);
+        EXPECT_LE(float(panel.bottom()), below.y + 0.5f);
     }
 }
 

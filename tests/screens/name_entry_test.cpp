@@ -50,3 +50,16 @@ TEST(NameEntry, BackspaceDropsOneByteAndNothingFromAnEmptyName) {
 }
 
 } // namespace
+
+TEST(NameEntry, OnlyANameThatShowsSomethingCanBeSent) {
+    struct Case {
+        std::string name;
+        bool visible;
+    };
+    const Case cases[] = {
+        {"", false}, {" ", false}, {"   ", false}, {"\xA0 \xA0", false},
+        {"a", true}, {"  a ", true}, {".", true},   {"\xE4", true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(name_has_visible_character(c.name), c.visible) << "\"" << c.name << "\"";
+}

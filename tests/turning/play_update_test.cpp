@@ -305,6 +305,36 @@ TEST_F(PlayUpdateTest, ContinuousCuttingOverheatsABasicToolAfterAboutFiveSeconds
     EXPECT_FALSE(play.piece_exploded);
 }
 
+// The warning sounds once, the frame the heat passes 80 % of the limit (4 of a basic tool's
+// 5), not again while the tool stays hot, and again after it has cooled below 70 %.
+TEST_F(PlayUpdateTest, TheHeatWarningSoundsOnceFromEightyPercent) {
+    start_level(0);
+    play.piece_index = 2;
+    start_piece();
+    mounted_and_spinning();
+    point_at(0);
+    play_update(0.02f);
+    engage_at(0, play.spin.value);
+    start_cutting();
+    const float t = run_until([] { return find_playing(heat_warning_sound.sound) != nullptr; });
+    ASSERT_GT(t, 0);
+    EXPECT_GE(tools.tool_heat[0], 4.0f);
+    EXPECT_LT(tools.tool_heat[0], 4.03f);
+    EXPECT_TRUE(heat_warning_due(tools.tool_heat[0], 5));
+    EXPECT_FALSE(heat_warning_due(3.99f, 5));
+    run_for(0.5f);
+    EXPECT_EQ(count_playing(heat_warning_sound.sound), 1);
+    EXPECT_FALSE(tools.tool_overheated);
+
+    // Let go, cooled below the mark, then hot again: a second warning.
+    stop_cutting();
+    stop_all_sounds();
+    ASSERT_GT(run_until([] { return tools.tool_heat[0] < 3.5f; }), 0);
+    engage_at(0, play.spin.value);
+    start_cutting();
+    EXPECT_GT(run_until([] { return find_playing(heat_warning_sound.sound) != nullptr; }), 0);
+}
+
 TEST_F(PlayUpdateTest, AThrownOffToolDoesNotCoolAndBreaksAfterThreeSeconds) {
     progress.tool_slots[2] = &tool_table[1];
     tools.tool_heat[0] = 5.5f;

@@ -336,6 +336,26 @@ Audio coin_sound() {
     return mono(std::move(out), one_shot_peak);
 }
 
+Audio heat_warning_sound() {
+    // Two short, square-ish beeps a fifth apart going down: the blade is getting hot.
+    const size_t frames = seconds(0.32);
+    std::vector<float> out(frames, 0.0f);
+    struct Beep {
+        double at, pitch;
+    };
+    for (Beep b : {Beep{0.0, 1760.0}, Beep{0.16, 1174.66}}) {
+        for (size_t i = seconds(b.at); i < frames && i < seconds(b.at + 0.12); ++i) {
+            const double t = static_cast<double>(i) / sample_rate - b.at;
+            const double env = std::min(1.0, t / 0.004) * std::min(1.0, (0.12 - t) / 0.02);
+            const double f = b.pitch;
+            const double v = sine(f, t) + 0.3 * sine(3.0 * f, t) + 0.12 * sine(5.0 * f, t);
+            out[i] += static_cast<float>(env * v);
+        }
+    }
+    fade_edges(out, 0.0005, 0.02);
+    return mono(std::move(out), one_shot_peak);
+}
+
 Audio awwyeah_sound() {
     // Keys: time, pitch, F1, F2, F3, voicing, breath.
     const std::vector<VoiceKey> keys = {

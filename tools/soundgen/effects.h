@@ -12,6 +12,7 @@ Audio lightsaber_hit_loop();    // the saber's blade burning into the wood
 Audio lightsaber_always_loop(); // the saber's idle hum
 
 // One-shots.
+Audio heat_warning_sound(); // two beeps: the tool is near its heat limit
 Audio overheated_sound(); // a hissing tool flung off, clanging on the floor
 Audio explosion_sound();  // the piece bursting apart
 Audio buy_sound();        // the till rings

@@ -30,6 +30,7 @@ constexpr SoundSpec sound_table[] = {
     {"lightsaberhit.ogg", lightsaber_hit_loop, 0.4f},
     {"lightsaberalways.ogg", lightsaber_always_loop, 0.4f},
     {"overheated.ogg", overheated_sound, 0.4f},
+    {"heatwarning.ogg", heat_warning_sound, 0.4f},
     {"explosion.ogg", explosion_sound, 0.4f},
     {"buy.ogg", buy_sound, 0.4f},
     {"coin.ogg", coin_sound, 0.4f},
@@ -40,7 +41,7 @@ constexpr SoundSpec sound_table[] = {
     {"talttapop.ogg", talttapop_music, 0.3f},
     {"lightsaberpop.ogg", lightsaberpop_music, 0.3f},
 };
-static_assert(std::size(sound_table) == 15, "11 effects and 4 music tracks");
+static_assert(std::size(sound_table) == 16, "12 effects and 4 music tracks");
 
 // A fixed serial number per file, taken from its name.
 int serial_for(const char* name) {

@@ -222,7 +222,7 @@ ScriptStep parse_step(const std::string& line) {
         expect_end(reader);
         break;
     case ScriptAction::focus:
-        reader.word(word);
+        reader.next(word);
         if (word == "gained")
             step.x = 1;
         else if (word != "lost")

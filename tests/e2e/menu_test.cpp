@@ -71,8 +71,8 @@ TEST(MainMenu, EscapeOverHelpAndCreditsGoesBackToTheButtons) {
                                shot(14, "late.png"));
     ASSERT_EQ(run.exit_status, 0) << run.err;
     for (const char* name : {"after_help.png", "after_credits.png"}) {
-        const Picture menu = read_picture(game.file(name));
-        EXPECT_GT(wood_pixels(menu, buttons_x, buttons_y, buttons_w, buttons_h),
+        const Picture menu = read_png(game.file(name));
+        EXPECT_GT(count_pixels(menu, {buttons_x, buttons_y, buttons_w, buttons_h}, wood_pixel),
                   buttons_w * buttons_h / 2)
             << name;
     }

@@ -119,13 +119,13 @@ TEST(Options, F12SavesTheFrameInThePicturesFolder) {
     const std::string name = shots[0].filename().string();
     EXPECT_EQ(name.size(), std::string("karvelon-20261216-235457.png").size()) << name;
     EXPECT_EQ(name.rfind("karvelon-20", 0), 0u) << name;
-    const Picture shot = read_picture(shots[0].string());
-    const Picture frame = read_picture(game.file("frame.png"));
-    const Picture with_note = read_picture(game.file("with_note.png"));
+    const Picture shot = read_png(shots[0].string());
+    const Picture frame = read_png(game.file("frame.png"));
+    const Picture with_note = read_png(game.file("with_note.png"));
     EXPECT_EQ(shot.width, 1024);
     // The lathe turns between frames; the note at the top is only on the screen.
-    EXPECT_GT(differing_pixels(with_note, shot, 200, 10, 624, 28), 500);
-    EXPECT_LT(differing_pixels(frame, shot, 200, 10, 624, 28), 200);
+    EXPECT_GT(differing_pixels(with_note, shot, {200, 10, 624, 28}), 500);
+    EXPECT_LT(differing_pixels(frame, shot, {200, 10, 624, 28}), 200);
 
     // A file where the folder should be.
     GameRun blocked;
@@ -135,7 +135,7 @@ TEST(Options, F12SavesTheFrameInThePicturesFolder) {
                       at(8, "close"));
     ASSERT_EQ(run.exit_status, 0) << run.err;
     EXPECT_NE(run.err.find("WARNING: Screenshot not saved: "), std::string::npos) << run.err;
-    EXPECT_GT(white_pixels(read_picture(blocked.file("note.png")), 200, 10, 624, 28), 100);
+    EXPECT_GT(count_pixels(read_png(blocked.file("note.png")), {200, 10, 624, 28}, white_pixel), 100);
 }
 
 // --size sets the window for one run and is not remembered; a resize is, and the next
@@ -145,7 +145,7 @@ TEST(Options, SizeSetsTheWindowForOneRunAndAResizeIsRemembered) {
     game.args = {"-window", "--size", "800x600"};
     ChildResult run = game.run(at(1, "screenshot " + game.file("given.png")) + at(2, "close"));
     ASSERT_EQ(run.exit_status, 0) << run.err;
-    EXPECT_EQ(read_picture(game.file("given.png")).width, 800);
+    EXPECT_EQ(read_png(game.file("given.png")).width, 800);
     EXPECT_EQ(game.saved_setting("window_width"), "1024");
 
     game.args = {"-window"};
@@ -155,7 +155,7 @@ TEST(Options, SizeSetsTheWindowForOneRunAndAResizeIsRemembered) {
     EXPECT_EQ(game.saved_setting("window_height"), "500");
     run = game.run(at(1, "screenshot " + game.file("remembered.png")) + at(2, "close"));
     ASSERT_EQ(run.exit_status, 0) << run.err;
-    const Picture remembered = read_picture(game.file("remembered.png"));
+    const Picture remembered = read_png(game.file("remembered.png"));
     EXPECT_EQ(remembered.width, 700);
     EXPECT_EQ(remembered.height, 500);
 

@@ -23,7 +23,7 @@ struct Script {
 };
 
 int clock_change(const Picture& a, const Picture& b) {
-    return differing_pixels(a, b, clock_x, clock_y, clock_w, clock_h);
+    return differing_pixels(a, b, {clock_x, clock_y, clock_w, clock_h});
 }
 
 // P pauses: the clock on the HUD stands still over 60 frames and the overlay says how
@@ -42,17 +42,17 @@ TEST(Pause, PStopsTheLevelsClockAndPAgainGoesOn) {
     ChildResult run = game.run(s.text);
     ASSERT_EQ(run.exit_status, 0) << run.err;
 
-    const Picture before = read_picture(game.file("before.png"));
-    const Picture paused = read_picture(game.file("paused.png"));
-    const Picture still = read_picture(game.file("still_paused.png"));
-    const Picture going_on = read_picture(game.file("going_on.png"));
-    const Picture later = read_picture(game.file("later.png"));
+    const Picture before = read_png(game.file("before.png"));
+    const Picture paused = read_png(game.file("paused.png"));
+    const Picture still = read_png(game.file("still_paused.png"));
+    const Picture going_on = read_png(game.file("going_on.png"));
+    const Picture later = read_png(game.file("later.png"));
     EXPECT_EQ(clock_change(paused, still), 0);
     // Nothing else moves either: the turning piece, the smoke.
-    EXPECT_EQ(differing_pixels(paused, still, 0, 0, 1024, 768), 0);
+    EXPECT_EQ(differing_pixels(paused, still, {0, 0, 1024, 768}), 0);
     // The overlay's panel in the middle of the view, its text on it.
-    EXPECT_GT(white_pixels(paused, 332, 342, 360, 84), 200);
-    EXPECT_GT(differing_pixels(before, paused, 0, 0, 1024, 768), 1024 * 768 / 2);
+    EXPECT_GT(count_pixels(paused, {332, 342, 360, 84}, white_pixel), 200);
+    EXPECT_GT(differing_pixels(before, paused, {0, 0, 1024, 768}), 1024 * 768 / 2);
     // The time the pause took does not count: the same time as before it.
     EXPECT_EQ(clock_change(before, going_on), 0);
     EXPECT_GT(clock_change(going_on, later), 50);
@@ -76,15 +76,15 @@ TEST(Pause, AFocusLossPausesAndLetsGoOfHeldKeys) {
     ChildResult run = game.run(s.text);
     ASSERT_EQ(run.exit_status, 0) << run.err;
 
-    const Picture paused = read_picture(game.file("paused.png"));
-    const Picture still = read_picture(game.file("still_paused.png"));
-    const Picture going_on = read_picture(game.file("going_on.png"));
-    const Picture later = read_picture(game.file("later.png"));
-    EXPECT_EQ(differing_pixels(paused, still, 0, 0, 1024, 768), 0);
+    const Picture paused = read_png(game.file("paused.png"));
+    const Picture still = read_png(game.file("still_paused.png"));
+    const Picture going_on = read_png(game.file("going_on.png"));
+    const Picture later = read_png(game.file("later.png"));
+    EXPECT_EQ(differing_pixels(paused, still, {0, 0, 1024, 768}), 0);
     EXPECT_GT(clock_change(going_on, later), 50);
     // The walker stands: the room around does not slide past (only the rising smoke and
     // the HUD change).
-    EXPECT_LT(differing_pixels(going_on, later, 0, 120, 1024, 520), 1024 * 520 / 50);
+    EXPECT_LT(differing_pixels(going_on, later, {0, 120, 1024, 520}), 1024 * 520 / 50);
 }
 
 // With the setting off, a focus loss lets play run on (but still lets go of the keys).
@@ -98,7 +98,7 @@ TEST(Pause, AFocusLossDoesNotPauseWhenTheSettingIsOff) {
     s.add("161 close");
     ChildResult run = game.run(s.text);
     ASSERT_EQ(run.exit_status, 0) << run.err;
-    EXPECT_GT(clock_change(read_picture(game.file("a.png")), read_picture(game.file("b.png"))), 50);
+    EXPECT_GT(clock_change(read_png(game.file("a.png")), read_png(game.file("b.png"))), 50);
 }
 
 // Escape asks whether to leave and stops the clock meanwhile; N goes on with the clock
@@ -124,23 +124,23 @@ TEST(Pause, EscapeAsksAndNGoesOn) {
     ChildResult run = game.run(s.text);
     ASSERT_EQ(run.exit_status, 0) << run.err;
 
-    const Picture before = read_picture(game.file("before.png"));
-    const Picture asking = read_picture(game.file("asking.png"));
-    const Picture still = read_picture(game.file("still_asking.png"));
-    EXPECT_EQ(differing_pixels(asking, still, 0, 0, 1024, 768), 0);
+    const Picture before = read_png(game.file("before.png"));
+    const Picture asking = read_png(game.file("asking.png"));
+    const Picture still = read_png(game.file("still_asking.png"));
+    EXPECT_EQ(differing_pixels(asking, still, {0, 0, 1024, 768}), 0);
     // The question in the middle of the view, on its panel.
-    EXPECT_GT(differing_pixels(before, asking, 384, 384, 256, 112), 256 * 112 / 2);
-    const Picture going_on = read_picture(game.file("going_on.png"));
+    EXPECT_GT(differing_pixels(before, asking, {384, 384, 256, 112}), 256 * 112 / 2);
+    const Picture going_on = read_png(game.file("going_on.png"));
     EXPECT_EQ(clock_change(before, going_on), 0);
-    EXPECT_GT(clock_change(going_on, read_picture(game.file("later.png"))), 50);
+    EXPECT_GT(clock_change(going_on, read_png(game.file("later.png"))), 50);
     // Escape twice: asked and answered, play goes on.
-    const Picture on_again = read_picture(game.file("on_again.png"));
-    EXPECT_LT(differing_pixels(read_picture(game.file("pre.png")), on_again, 384, 384, 256, 112),
+    const Picture on_again = read_png(game.file("on_again.png"));
+    EXPECT_LT(differing_pixels(read_png(game.file("pre.png")), on_again, {384, 384, 256, 112}),
               256 * 112 / 20);
     // Y left for the menu: the lobby music again, and its buttons.
     EXPECT_EQ(music_played(run.out),
               (std::vector<std::string>{"lobby.ogg", "trelkpop.ogg", "lobby.ogg"}));
-    EXPECT_GT(wood_pixels(read_picture(game.file("menu.png")), 738, 528, 256, 240),
+    EXPECT_GT(count_pixels(read_png(game.file("menu.png")), {738, 528, 256, 240}, wood_pixel),
               256 * 240 / 2);
 }
 
@@ -164,7 +164,7 @@ TEST(Hints, AFirstGameShowsHintsUntilALevelIsFinished) {
         ChildResult run = game.run(s.text);
         ASSERT_EQ(run.exit_status, 0) << run.err;
         for (const char* name : {"motor.png", "cut.png"}) {
-            const int text = white_pixels(read_picture(game.file(name)), 262, 628, 500, 28);
+            const int text = count_pixels(read_png(game.file(name)), {262, 628, 500, 28}, white_pixel);
             EXPECT_EQ(text > 150, c.shown) << name << ": " << text;
         }
     }

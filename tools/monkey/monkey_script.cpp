@@ -152,7 +152,7 @@ class ScriptWriter {
             {8, &ScriptWriter::cheat},        {4, &ScriptWriter::enter_name},
             {2, &ScriptWriter::settings_row}, {2, &ScriptWriter::shop_moves},
             {2, &ScriptWriter::idle},         {3, &ScriptWriter::leave},
-            {3, &ScriptWriter::choose_tool},
+            {3, &ScriptWriter::choose_tool},  {1, &ScriptWriter::burn},
         };
         int total = 0;
         for (const Move& m : moves)
@@ -360,6 +360,21 @@ class ScriptWriter {
         frame_ += uint32_t(steps + 3);
         if (random_.chance(0.3))
             key("Space");
+        wait(1, 20);
+    }
+
+    // The chisel held still on the wood until it overheats and breaks, which loses the
+    // level and so ends the game at the high-score screen: the one way to its name entry.
+    // The motor is switched halfway, so that one half cuts whether it ran before or not.
+    void burn() {
+        const int x = width_ / 2, y = height_ / 2;
+        const uint32_t half = uint32_t(random_.range(300, 420));
+        at(0, "motion " + point(x, y));
+        at(1, "down left " + point(x, y));
+        at(2, "key Space");
+        at(2 + half, "key Space");
+        at(2 + 2 * half, "up left " + point(x, y));
+        frame_ += 3 + 2 * half;
         wait(1, 20);
     }
 

@@ -45,6 +45,7 @@ void start_name_entry() {
     screen.player_name.clear();
     render_name_label();
     SDL_StartTextInput();
+    announce_screen("name entry");
 }
 
 void end_name_entry() {

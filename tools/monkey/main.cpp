@@ -53,7 +53,8 @@ struct Options {
 // Every screen of the game, as its "screen: " line names it.
 const std::vector<std::string> every_screen = {"main menu", "help",        "credits",
                                                "settings",  "high scores", "mission",
-                                               "play",      "shop",        "results"};
+                                               "play",      "shop",        "results",
+                                               "name entry"};
 
 const char usage[] =
     "Usage: karvelon_monkey --game PATH --server PATH --data DIR --key-file FILE [options]\n"

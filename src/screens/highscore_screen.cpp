@@ -6,6 +6,7 @@
 #include "online/highscore_server.h"
 #include "online/http_client.h"
 #include "platform/window.h"
+#include "scene/overlay_panel.h"
 #include "screens/name_entry.h"
 #include "screens/widgets.h"
 #include "turning/progress.h"
@@ -115,13 +116,18 @@ void highscore_event(const SDL_Event& event) {
 }
 
 // Over a list that holds no score yet: a note where the first entry would be, twice the
-// size of the text, instead of five empty rows.
+// size of the text on a panel, instead of five empty rows.
 void draw_empty_list_note() {
     HighscoreScreenState& screen = highscore_state;
+    constexpr const char* note = "No scores yet";
     if (screen.empty_note.texture == no_texture)
-        render_label(screen.empty_note, ui_font, "No scores yet");
+        render_label(screen.empty_note, ui_font, note);
+    int width = 0, height = 0;
+    text_size(ui_font, note, width, height);
+    const int x = screen_width / 2, y = screen_height / 2;
+    draw_panel(Rect{x - 12, y - 8, 2 * width + 24, 2 * height + 16}, 0.6f); // keeps the texture
     MatrixScope scope;
-    glTranslatef(float(screen_width / 2), float(screen_height / 2), 0);
+    glTranslatef(float(x), float(y), 0);
     glScalef(2, 2, 1);
     draw_label(screen.empty_note);
 }

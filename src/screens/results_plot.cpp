@@ -100,8 +100,7 @@ RectF results_plot_area(int32_t piece) {
     const float width = static_cast<float>(std::min(w / 6 - plot_gap, widest_plot));
     const float height = static_cast<float>(std::clamp(h / 10, 40, 100));
     const float centre = piece_label_left(piece) + 64;
-    return {centre - width / 2, static_cast<float>(piece_label_top() + label_room), width,
-            height};
+    return {centre - width / 2, static_cast<float>(piece_label_top() + label_room), width, height};
 }
 
 PlotColour badness_colour(float badness) {

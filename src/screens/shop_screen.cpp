@@ -318,7 +318,8 @@ void draw_shop_arrows() {
             continue;
         const Rect area = shop_arrow_area(side);
         draw_panel(area, 0.6f);
-        const float x0 = static_cast<float>(area.x) + 10, x1 = static_cast<float>(area.right()) - 10;
+        const float x0 = static_cast<float>(area.x) + 10,
+                    x1 = static_cast<float>(area.right()) - 10;
         const float mid = static_cast<float>(area.y) + static_cast<float>(area.height) / 2;
         const float tip = side == ShopSide::left ? x0 : x1, base = side == ShopSide::left ? x1 : x0;
         // Wound the way the overlay's front faces turn, for either direction.

@@ -36,8 +36,8 @@ void build_piece_plot(const PieceSpec& piece, const float* cut, int32_t paid_sco
         PlotSlice& s = plot.slices[i];
         s.target = target[i];
         s.cut = cut[i];
-        const float lost = plot.forfeited ? cache.slice_best[i]
-                                          : std::max(0.0f, cache.slice_best[i] - credit[i]);
+        const float lost =
+            plot.forfeited ? cache.slice_best[i] : std::max(0.0f, cache.slice_best[i] - credit[i]);
         s.points_lost = lost * points;
         const float stake = std::max(cache.slice_best[i], average_best);
         if (plot.forfeited)

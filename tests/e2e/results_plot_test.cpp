@@ -62,9 +62,8 @@ TEST(ResultsPlot, TheColoursFollowWhereEachPieceWasCut) {
         {"piece 3, the bulge never turned", 2, 256, red_pixel},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(count_pixels(results, {strip_x(c.piece, c.slice) - 1, strip_y - 1, 3, 3},
-                               c.colour),
-                  9)
+        EXPECT_EQ(
+            count_pixels(results, {strip_x(c.piece, c.slice) - 1, strip_y - 1, 3, 3}, c.colour), 9)
             << c.what;
     }
     // The stroke along the middle groove of the first piece took some of its wood: that

@@ -187,7 +187,9 @@ TEST_F(ShopScrollTest, APurchaseClosesTheRowUpWithoutAJump) {
             ASSERT_FALSE(after.count(bought));
             for (const auto& [row, x] : after) {
                 const float was = before.at(row);
-                const float expected = at_right_end ? was + column : row < bought ? was : was - column;
+                const float expected = at_right_end   ? was + column
+                                       : row < bought ? was
+                                                      : was - column;
                 EXPECT_NEAR(x, expected, 0.5f) << tool_table[row].name;
             }
             // The tool that took the bought one's place.

@@ -42,15 +42,23 @@ struct Case {
     Region regions[3];
 };
 const Case cases[] = {
-    {"cut exactly", exact, false, false,
-     {{0, 512, 0, 0.001f}}},
+    {"cut exactly", exact, false, false, {{0, 512, 0, 0.001f}}},
     // Every slice cut 0.05 too deep costs 0.1 of credit: half of a groove's best, and as
     // much as an average slice's best where nothing was to go.
-    {"too deep everywhere", too_deep, false, false,
+    {"too deep everywhere",
+     too_deep,
+     false,
+     false,
      {{60, 93, 0.45f, 0.55f}, {0, 30, 0.6f, 1}, {130, 180, 0.6f, 1}}},
-    {"left half not cut", shallow_left, false, false,
+    {"left half not cut",
+     shallow_left,
+     false,
+     false,
      {{55, 98, 0.99f, 1}, {0, 25, 0, 0.001f}, {270, 512, 0, 0.001f}}},
-    {"never came onto the lathe", nullptr, false, false,
+    {"never came onto the lathe",
+     nullptr,
+     false,
+     false,
      {{55, 98, 0.99f, 1}, {210, 300, 0.99f, 1}, {0, 25, 0, 0.001f}}},
     {"blown up", cut_through, true, true, {{0, 512, 1, 1}}},
 };

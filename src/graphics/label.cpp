@@ -92,11 +92,14 @@ void text_size(TTF_Font* font, const std::string& text, int& width, int& height)
         size_t end = text.find('\n', start);
         if (end == std::string::npos)
             end = text.size();
+        // Each line as render_label stacks it: its own rendered height (a line reaching
+        // below the font's descent is taller), an empty one the height of a blank.
         const std::string line = text.substr(start, end - start);
         int w = 0, h = 0;
-        if (!line.empty() && TTF_SizeText(font, line.c_str(), &w, &h) == 0)
-            width = std::max(width, w);
-        height += TTF_FontLineSkip(font);
+        if (TTF_SizeText(font, line.empty() ? " " : line.c_str(), &w, &h) != 0)
+            h = TTF_FontHeight(font);
+        width = std::max(width, w);
+        height += h;
         if (end == text.size())
             break;
         start = end + 1;

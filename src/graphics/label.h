@@ -28,5 +28,6 @@ struct Label {
 void render_label(Label& label, TTF_Font* font, const std::string& text);
 
 // The size the text takes in that font, lines separated by line feeds: the widest line,
-// and a line's height per line. The label's texture is larger, a power of two.
+// and the lines' heights as render_label stacks them. The label's texture is larger, a
+// power of two.
 void text_size(TTF_Font* font, const std::string& text, int& width, int& height);

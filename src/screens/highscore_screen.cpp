@@ -6,6 +6,7 @@
 #include "online/highscore_server.h"
 #include "online/http_client.h"
 #include "platform/window.h"
+#include "scene/overlay_panel.h"
 #include "screens/name_entry.h"
 #include "screens/widgets.h"
 #include "turning/progress.h"
@@ -115,6 +116,23 @@ void highscore_event(const SDL_Event& event) {
     }
 }
 
+// Over a list that holds no score yet: a note where the first entry would be, twice the
+// size of the text on a panel, instead of five empty rows.
+void draw_empty_list_note() {
+    HighscoreScreenState& screen = highscore_state;
+    constexpr const char* note = "No scores yet";
+    if (screen.empty_note.texture == no_texture)
+        render_label(screen.empty_note, ui_font, note);
+    int width = 0, height = 0;
+    text_size(ui_font, note, width, height);
+    const int x = screen_width / 2, y = screen_height / 2;
+    draw_panel(Rect{x - 12, y - 8, 2 * width + 24, 2 * height + 16}, 0.6f); // keeps the texture
+    MatrixScope scope;
+    glTranslatef(float(x), float(y), 0);
+    glScalef(2, 2, 1);
+    draw_label(screen.empty_note);
+}
+
 void draw_highscore_screen() {
     HighscoreScreenState& screen = highscore_state;
     if (screen.highscores_sprite.texture == no_texture) {
@@ -138,12 +156,15 @@ void draw_highscore_screen() {
         draw_label_at(screen.name_label, 10, h / 2 + 70);
     }
     draw_title(screen.highscores_sprite);
-    for (int k = 0; k < highscore_list_size; ++k) {
-        MatrixScope scope;
-        glTranslatef(float(w / 2), float(h / 2 + entry_pitch * k), 0);
-        draw_number(screen.scores[k], 6);
-        draw_label_at(screen.labels[k], name_dx, name_dy);
-    }
+    if (screen.list_empty)
+        draw_empty_list_note();
+    else
+        for (int k = 0; k < highscore_list_size; ++k) {
+            MatrixScope scope;
+            glTranslatef(float(w / 2), float(h / 2 + entry_pitch * k), 0);
+            draw_number(screen.scores[k], 6);
+            draw_label_at(screen.labels[k], name_dx, name_dy);
+        }
 }
 
 bool highscore_done() {
@@ -179,6 +200,7 @@ void fetch_highscores() {
         screen.scores[k] = 0;
         render_label(screen.labels[k], ui_font, "?");
     }
+    screen.list_empty = false;
     HighscoreList list;
     try {
         list = parse_highscores(http_request(highscore_server(), highscore_list_path, ""));
@@ -186,6 +208,7 @@ void fetch_highscores() {
         render_label(screen.status, ui_font, e.what());
         return;
     }
+    screen.list_empty = list.entries.empty() && list.error.empty();
     for (size_t k = 0; k < list.entries.size(); ++k) {
         screen.scores[k] = list.entries[k].score;
         render_label(screen.labels[k], ui_font, name_to_show(list.entries[k].name));

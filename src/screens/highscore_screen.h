@@ -23,6 +23,9 @@ struct HighscoreScreenState {
     std::string player_name;
     Label name_label;
     Label status;         // the last error, or nothing
+    // The server's list was read and holds no score: "No scores yet" stands in its place.
+    bool list_empty = false;
+    Label empty_note;
     bool leaving = false; // the player goes back: the screen is done
     // The replay file of the game whose money is on offer, sent with its score; empty
     // before the first game ends.

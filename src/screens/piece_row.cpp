@@ -42,7 +42,6 @@ void draw_piece_row() {
     const PieceRowState& row = piece_row;
     const int32_t n = row.piece_count;
     const float c = row.carousel.value;
-    const int w = screen_width, h = screen_height;
 
     set_perspective_view(45, screen_aspect(), 0.01f, 500, {80, 0, 50}, {-20, 0, 10}, {0, 0, 1});
 
@@ -69,14 +68,23 @@ void draw_piece_row() {
     reset_lights();
     begin_2d();
 
-    // Each label sits under its preview, one preview spacing being a sixth of the width.
-    const int first_left = (w / 2 - w / 12) + (w * (1 - n)) / 12 + w / 12 - 64;
-    const int label_top = (3 * h) / 4;
-    const float scrolled = c * static_cast<float>(n - 1) * static_cast<float>(w) / 6;
     for (int32_t i = 0; i < n; ++i) {
         MatrixScope scope;
-        glTranslatef(static_cast<float>(first_left + i * (w / 6)) - scrolled,
-                     static_cast<float>(label_top), 0);
+        glTranslatef(piece_label_left(i), static_cast<float>(piece_label_top()), 0);
         draw_label(row.piece_labels[i]);
     }
+}
+
+float piece_label_left(int32_t piece) {
+    // Each label sits under its preview, one preview spacing being a sixth of the width.
+    const int32_t n = piece_row.piece_count;
+    const int w = screen_width;
+    const int first_left = (w / 2 - w / 12) + (w * (1 - n)) / 12 + w / 12 - 64;
+    const float scrolled =
+        piece_row.carousel.value * static_cast<float>(n - 1) * static_cast<float>(w) / 6;
+    return static_cast<float>(first_left + piece * (w / 6)) - scrolled;
+}
+
+int piece_label_top() {
+    return (3 * screen_height) / 4;
 }

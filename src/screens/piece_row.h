@@ -31,6 +31,12 @@ void piece_row_event(const SDL_Event& event);
 // Advances the carousel by dt seconds.
 void advance_piece_row(float dt);
 
+// Where the label of piece i stands: its left edge (64 pixels left of the middle of the
+// piece's preview, scrolled with the carousel) and the top of every label, three quarters
+// down the screen. One preview's spacing is a sixth of the width.
+float piece_label_left(int32_t piece);
+int piece_label_top();
+
 // Clears the screen and draws the previews in 3-D, then switches to the 2-D overlay and
 // draws the labels under them.
 void draw_piece_row();

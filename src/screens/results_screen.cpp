@@ -7,6 +7,7 @@
 #include "graphics/gl_scope.h"
 #include "platform/window.h"
 #include "screens/piece_row.h"
+#include "screens/results_plot.h"
 #include "screens/widgets.h"
 #include "turning/level_results.h"
 #include "turning/progress.h"
@@ -49,6 +50,7 @@ void draw_results_screen() {
     const int w = screen_width, h = screen_height;
     const float s = screen.results_slide.value;
     draw_piece_row();
+    draw_results_plots();
     draw_money_counter(progress.money, s);
     {
         MatrixScope scope;
@@ -95,6 +97,7 @@ void enter_results_screen() {
     screen.passed = level_passed(level, screen.level_total);
     render_label(screen.verdict, ui_font, screen.passed ? "Level passed" : "Level failed");
     set_up_piece_row(level, results_label);
+    set_up_results_plots(level);
     if (cheer_earned(level, screen.level_total))
         play_sound(lazy_sound(hayjoo_sound), 0);
 }

@@ -11,6 +11,7 @@
 #include "graphics/view.h"
 #include "platform/window.h"
 #include "scene/lathe_scene.h"
+#include "scene/overlay_panel.h"
 #include "scene/shared_models.h"
 #include "scene/wood_render.h"
 #include "screens/decoration_random.h"
@@ -22,6 +23,7 @@
 
 #include <SDL.h>
 #include <algorithm>
+#include <cmath>
 
 ShopState shop;
 
@@ -96,9 +98,43 @@ void start_leaving() {
     shop.shop_eye.target = eye_outside;
 }
 
+// A notch of the wheel or a click on an arrow glides the row `columns` columns that way
+// (negative: to the left), never past either end.
+void nudge_row(float columns) {
+    const float goal =
+        clamp_shop_scroll(shop.shop_scroll + shop.scroll_glide + columns, shop.offer.count);
+    shop.scroll_glide = goal - shop.shop_scroll;
+}
+
+// The glide covers most of what is left of it in a tenth of a second, whatever the frame
+// rate, and ends exactly where it was aimed.
+void glide_row(float dt) {
+    constexpr float rate = 12; // per second
+    const float step = shop.scroll_glide * std::min(1.0f, rate * dt);
+    shop.shop_scroll += step;
+    shop.scroll_glide -= step;
+    if (std::fabs(shop.scroll_glide) < 0.001f) {
+        shop.shop_scroll += shop.scroll_glide;
+        shop.scroll_glide = 0;
+    }
+}
+
 // The tools on sale again, after a purchase took one off the row.
 void count_offers() {
     shop.offer = offered_tools(progress.level_index, progress.tool_slots);
+    shop.shop_scroll = clamp_shop_scroll(shop.shop_scroll, shop.offer.count);
+}
+
+// After a purchase the row closes up without jumping: the tool after the bought one
+// (once the offers are counted again) takes the bought one's place, `bought_left`, and
+// the tools before it stay where they were. At the right end of the row, the clamp moves
+// the left neighbour in instead.
+void close_up_after_purchase(int32_t bought_row, float bought_left) {
+    shop.offer = offered_tools(progress.level_index, progress.tool_slots);
+    int32_t next = 0;
+    while (next < shop.offer.count && shop.offer.rows[next] < bought_row)
+        ++next;
+    shop.shop_scroll += (column_left(next) - bought_left) / column_width();
     shop.shop_scroll = clamp_shop_scroll(shop.shop_scroll, shop.offer.count);
 }
 
@@ -113,25 +149,34 @@ void press_buy_buttons(int x, int y) {
         const RectF button = buy_button_area(j);
         if (!button.contains(fx, fy) || !can_afford(tool, progress.money))
             continue;
+        const float bought_left = column_left(j);
         if (take_action(PlayAction{ActionKind::shop_buy, static_cast<int8_t>(j), 0, 0})) {
             play_sound(lazy_sound(tool.slot == lightsaber_slot ? awwyeah_sound : buy_sound), 0);
             shop.purchase_guard = true;
             shop.bought_button = button;
-            count_offers();
+            close_up_after_purchase(row, bought_left);
         }
         return;
     }
 }
 
 void shop_event(const SDL_Event& event) {
+    if (event.type == SDL_MOUSEWHEEL) {
+        // Down (or right) brings the tools to the right into view.
+        const int flip = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1;
+        nudge_row(static_cast<float>(flip * (event.wheel.x - event.wheel.y)));
+        return;
+    }
     if (event.type == SDL_MOUSEMOTION) {
         shop.shop_mouse[0] = static_cast<float>(event.motion.x);
         shop.shop_mouse[1] = static_cast<float>(event.motion.y);
         if (!shop.bought_button.contains(shop.shop_mouse[0], shop.shop_mouse[1]))
             shop.purchase_guard = false;
         // Dragging flings the row, which coasts to a stop.
-        if (event.motion.state & SDL_BUTTON_LMASK)
+        if (event.motion.state & SDL_BUTTON_LMASK) {
             shop.shop_scroll_speed = Spring{-0.4f * static_cast<float>(event.motion.xrel), 0, 0};
+            shop.scroll_glide = 0;
+        }
         return;
     }
     if (leave_key(event)) {
@@ -144,6 +189,12 @@ void shop_event(const SDL_Event& event) {
     if (on_back_button(x, y)) {
         start_leaving();
         return;
+    }
+    for (const ShopSide side : {ShopSide::left, ShopSide::right}) {
+        if (shop_arrow_shown(side) && shop_arrow_area(side).contains(x, y)) {
+            nudge_row(side == ShopSide::left ? -1.0f : 1.0f);
+            return;
+        }
     }
     press_buy_buttons(x, y);
 }
@@ -182,6 +233,7 @@ void update_shop(float dt) {
     shop.shop_slide.advance(dt, medium_stiffness, medium_damping);
     shop.shop_scroll_speed.advance(dt, medium_stiffness, medium_damping);
     shop.shop_scroll += shop.shop_scroll_speed.value * dt;
+    glide_row(dt);
     shop.shop_scroll = clamp_shop_scroll(shop.shop_scroll, shop.offer.count);
     shop.shop_eye.advance(dt, soft_stiffness, soft_damping);
     update_smoke(dt);
@@ -258,6 +310,35 @@ void draw_heat_bar(float heat_limit) {
     draw_lit_array(GL_LINE_STRIP, outline, 5);
 }
 
+// An arrow pointing off the screen on a dark panel, at each edge beyond which part of the
+// row lies.
+void draw_shop_arrows() {
+    for (const ShopSide side : {ShopSide::left, ShopSide::right}) {
+        if (!shop_arrow_shown(side))
+            continue;
+        const Rect area = shop_arrow_area(side);
+        draw_panel(area, 0.6f);
+        const float x0 = static_cast<float>(area.x) + 10,
+                    x1 = static_cast<float>(area.right()) - 10;
+        const float mid = static_cast<float>(area.y) + static_cast<float>(area.height) / 2;
+        const float tip = side == ShopSide::left ? x0 : x1, base = side == ShopSide::left ? x1 : x0;
+        // Wound the way the overlay's front faces turn, for either direction.
+        const float half = static_cast<float>(area.height) / 2 - 14;
+        const float first = side == ShopSide::left ? mid + half : mid - half;
+        const float second = side == ShopSide::left ? mid - half : mid + half;
+        const ColouredVertex arrow[3] = {
+            {tip, mid, 0, 1, 0.85f, 0.4f, 1},
+            {base, first, 0, 1, 0.85f, 0.4f, 1},
+            {base, second, 0, 1, 0.85f, 0.4f, 1},
+        };
+        const bool textured = glIsEnabled(GL_TEXTURE_2D);
+        glDisable(GL_TEXTURE_2D);
+        draw_coloured_array(GL_TRIANGLES, &arrow[0].x, 3);
+        if (textured)
+            glEnable(GL_TEXTURE_2D);
+    }
+}
+
 void draw_shop_overlay() {
     if (shop.shop_sprite.texture == no_texture) {
         load_sprite(shop.shop_sprite, "shop.png");
@@ -291,6 +372,7 @@ void draw_shop_overlay() {
             draw_sprite_at(shop.buy_button, button.x, button.y);
         }
     }
+    draw_shop_arrows();
     draw_back_button(shop.back_button, slide);
 }
 
@@ -309,6 +391,22 @@ const Screen shop_loop{shop_event, update_shop, draw_shop, shop_finished, &shop.
 RectF buy_button_area(int32_t j) {
     const float centre = column_left(j) + static_cast<float>(column_pixels() / 2);
     return {centre - buy_width / 2, static_cast<float>(buy_top()), buy_width, buy_height};
+}
+
+Rect shop_arrow_area(ShopSide side) {
+    constexpr int width = 40, height = 72, inset = 6;
+    const int x = side == ShopSide::left ? inset : screen_width - inset - width;
+    return {x, screen_height / 2 - height / 2, width, height};
+}
+
+bool shop_arrow_shown(ShopSide side) {
+    // Half a pixel of slack, so that a row that just fits shows none.
+    const int32_t n = shop.offer.count;
+    if (n == 0)
+        return false;
+    if (side == ShopSide::left)
+        return column_left(0) < -0.5f;
+    return column_left(n - 1) + column_width() > static_cast<float>(screen_width) + 0.5f;
 }
 
 void enter_shop() {

@@ -17,6 +17,7 @@ struct ShopState {
     Spring shop_slide;                 // pixels the money and the back button are slid out
     Spring shop_scroll_speed;          // columns per second; carries over
     float shop_scroll = 0;             // columns; carries over
+    float scroll_glide = 0;            // columns the row still glides (wheel, arrows)
     Spring shop_hover[max_shop_tools]; // by tool-table row: 1 under the pointer
     float shop_mouse[2] = {0, 0};      // last pointer position; carries over
     ShopOffer offer;                   // the tools on sale, one column each
@@ -48,3 +49,10 @@ constexpr int shop_card_width = 256;
 // The buy button of the offer in column j: 128 x 64, centred in its column, three
 // quarters down the screen.
 RectF buy_button_area(int32_t j);
+
+// The arrows at the left and right edges, shown while part of the row lies beyond that
+// edge; a click on one, like a notch of the wheel, glides the row one column that way.
+enum class ShopSide { left, right };
+Rect shop_arrow_area(ShopSide side);
+bool shop_arrow_shown(ShopSide side);
+

@@ -4,6 +4,7 @@
 #include "audio/mixer.h"
 #include "turning/hooks.h"
 #include "turning/particles.h"
+#include "turning/piece_plot.h"
 #include "turning/play_state.h"
 #include "turning/play_update.h"
 #include "turning/progress.h"
@@ -281,6 +282,7 @@ bool take_action(const PlayAction& action) {
 }
 
 void note_finished_piece() {
+    keep_finished_piece();
     Fnv f;
     f.u64(session.pieces_digest);
     f.i32(play.piece_index);

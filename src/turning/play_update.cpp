@@ -4,6 +4,7 @@
 #include "base/matrix.h"
 #include "turning/hooks.h"
 #include "turning/particles.h"
+#include "turning/piece_plot.h"
 #include "turning/play_frame.h"
 #include "turning/play_state.h"
 #include "turning/progress.h"
@@ -27,6 +28,7 @@ void reset_turning_state() {
     play = PlayState{};
     controls = PlayControls{};
     score_cache = ScoreCache{};
+    left_pieces = LeftPieces{};
     session = GameSession{};
     frame_report.door_visit = false;
     frame_report.paid.clear();

@@ -9,23 +9,25 @@
 
 ScoreCache score_cache;
 
-void prepare_score() {
-    const PieceSpec& piece = current_piece();
-    ScoreCache& c = score_cache;
+void prepare_score_cache(const PieceSpec& piece, const float* target, ScoreCache& c) {
     c.start_radius = piece.start_radius;
     c.max_score = piece.max_score;
     float means[slice_count];
-    local_means(wood.target_profile, means);
+    local_means(target, means);
     c.best = 0;
     for (int32_t i = 0; i < slice_count; ++i) {
-        c.needed[i] = c.start_radius - wood.target_profile[i];
-        c.target_relief[i] = std::fabs(means[i] - wood.target_profile[i]);
-        c.best += c.needed[i] + 3 * c.target_relief[i];
+        c.needed[i] = c.start_radius - target[i];
+        c.target_relief[i] = std::fabs(means[i] - target[i]);
+        c.slice_best[i] = c.needed[i] + 3 * c.target_relief[i];
+        c.best += c.slice_best[i];
     }
 }
 
-int32_t piece_score(const float* w) {
-    const ScoreCache& c = score_cache;
+void prepare_score() {
+    prepare_score_cache(current_piece(), wood.target_profile, score_cache);
+}
+
+void slice_credits(const ScoreCache& c, const float* w, float* credit) {
     float means[slice_count];
     local_means(w, means);
 
@@ -36,7 +38,6 @@ int32_t piece_score(const float* w) {
     typedef int32_t mask_lanes __attribute__((vector_size(16)));
     const lanes r = {c.start_radius, c.start_radius, c.start_radius, c.start_radius};
     const mask_lanes no_sign = {0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff};
-    float credit[slice_count];
     for (int32_t i = 0; i < slice_count; i += 4) {
         lanes wood_at, mean, needed, rt;
         std::memcpy(&wood_at, w + i, sizeof wood_at);
@@ -51,6 +52,9 @@ int32_t piece_score(const float* w) {
         const lanes sum = a + 3 * b;
         std::memcpy(credit + i, &sum, sizeof sum);
     }
+}
+
+int32_t score_from_credits(const ScoreCache& c, const float* credit) {
     float sum = 0;
     for (int32_t i = 0; i < slice_count; ++i)
         sum += credit[i];
@@ -59,6 +63,12 @@ int32_t piece_score(const float* w) {
         return 0;
     const float raw = sum * static_cast<float>(c.max_score) / c.best;
     return raw > 0 ? static_cast<int32_t>(raw) : 0;
+}
+
+int32_t piece_score(const float* w) {
+    float credit[slice_count];
+    slice_credits(score_cache, w, credit);
+    return score_from_credits(score_cache, credit);
 }
 
 void score_piece() {

@@ -136,9 +136,13 @@ TEST(Screens, TheShopSellsAToolInTheMiddleOfALevel) {
     };
     EXPECT_GT(money_change(shop, after), 100);
     EXPECT_LT(money_change(after, later), 40);
-    // Four buy buttons before, three after: the first column's button is gone.
-    EXPECT_GT(count_pixels(shop, {64, 576, 128, 64}, wood_pixel), 128 * 64 / 2);
-    EXPECT_LT(count_pixels(after, {64, 576, 128, 64}, wood_pixel), 128 * 64 / 10);
+    // Four buy buttons before, three after: the row closed up into the bought tool's
+    // place without moving the rest, so the last column's button is gone and the first
+    // column shows the next tool, its button where the bought one's was.
+    EXPECT_GT(count_pixels(shop, {832, 576, 128, 64}, wood_pixel), 128 * 64 / 2);
+    EXPECT_LT(count_pixels(after, {832, 576, 128, 64}, wood_pixel), 128 * 64 / 10);
+    EXPECT_GT(count_pixels(after, {64, 576, 128, 64}, wood_pixel), 128 * 64 / 2);
+    EXPECT_GT(differing_pixels(shop, after, {0, 192, 256, 40}), 100) << "the first card changed";
     // Back in play the HUD shows the new tool's icon in slot 3 as well as the old one's in
     // slot 1 (both chisels have the basic icon); before, slot 3 was empty.
     constexpr int slot1_x = 200, slot3_x = 360, icons_y = 668, icon_side = 64;

@@ -87,6 +87,16 @@ TEST_F(LabelTest, LineFeedsMakeLinesOfTheFontsHeight) {
     EXPECT_TRUE(rows_lit(gap, a + space, a + space + a)) << "the third line starts below it";
     EXPECT_FALSE(rows_lit(gap, a + space + a, gap.height));
 
+    // The size a panel is made for takes the lines as they are stacked: its last line,
+    // descenders and all, is wholly inside it.
+    const char* lines = "Agy\n\nAgy\nAgy\n\nAgy\nAgy\nAgy";
+    Label many;
+    render_label(many, ui_font, lines);
+    int width = 0, height = 0;
+    text_size(ui_font, lines, width, height);
+    EXPECT_TRUE(rows_lit(many, height - a, height));
+    EXPECT_FALSE(rows_lit(many, height, many.height));
+
     render_label(only_feed, ui_font, "\n");
     EXPECT_EQ(only_feed.height, 16);
     EXPECT_EQ(only_feed.width, 4);

@@ -190,7 +190,7 @@ std::vector<GameSummary> best_games(int count, const std::string& path) {
     list.bind(1, count);
     int rc;
     while ((rc = list.step()) == SQLITE_ROW) {
-        games.push_back(GameSummary{list.integer(0), list.integer(1), static_cast<GameEnd>(list.integer(2)),
+        games.push_back(GameSummary{list.integer(0), list.integer(1), static_cast<GameOutcome>(list.integer(2)),
                                     as_int32(list.integer(3)), as_int32(list.integer(4)), list.text(5)});
     }
     if (rc != SQLITE_DONE)

@@ -31,6 +31,8 @@ struct RecordsScreenState {
     Label headings[records_list_count];
     Label empty_note[records_list_count]; // what an empty list says
     Label status;                         // a replay that could not be shown, or nothing
+    Label hint;                           // how to watch a game again
+    std::string database;                 // the database the lists come from
     int hover_list = -1, hover_row = -1;  // the row under the pointer
     bool leaving = false;                 // the player goes back: the screen is done
     Sprite title, back_button;            // loaded on the first frame drawn
@@ -66,3 +68,5 @@ Rect records_heading_area(int list);
 Rect records_row_area(int list, int row);
 // The panel behind a list and its rows.
 Rect records_panel_area(int list);
+// The line under the games' list: the hint, or why a replay could not be shown.
+Rect records_note_area();

@@ -58,11 +58,11 @@ void play_row(int list, int row) {
     RecordsScreenState& screen = records_state;
     if (list < 0 || row < 0 || !records_hooks.play_replay)
         return;
-    const std::string replay = screen.rows[list][static_cast<size_t>(row)].replay;
+    const RecordsRow& chosen = screen.rows[list][static_cast<size_t>(row)];
     // A row without its replay stays where it is.
-    if (replay.empty())
+    if (chosen.replay.empty())
         return;
-    const std::string error = records_hooks.play_replay(replay);
+    const std::string error = records_hooks.play_replay(chosen.replay, chosen.first_level);
     // Back from the replay: the lists as they are now, and the lobby's music again.
     announce_screen("records");
     play_music("lobby.ogg");
@@ -219,8 +219,10 @@ void enter_records_screen(const std::string& path) {
     if (levels.size() > static_cast<size_t>(records_rows_shown))
         levels.resize(records_rows_shown);
     screen.rows[levels_list] = std::vector<RecordsRow>(levels.size());
-    for (size_t i = 0; i < levels.size(); ++i)
+    for (size_t i = 0; i < levels.size(); ++i) {
         render_row(screen.rows[levels_list][i], level_row_text(levels[i]), levels[i].replay_path);
+        screen.rows[levels_list][i].first_level = levels[i].level_index;
+    }
 }
 
 void records_screen() {

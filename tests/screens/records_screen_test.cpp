@@ -17,9 +17,9 @@
 
 namespace {
 
-std::vector<std::string> played;
-std::string play_for_test(const std::string& path) {
-    played.push_back(path);
+std::vector<std::string> played; // each replay shown, with the level it was shown from
+std::string play_for_test(const std::string& path, int first_level) {
+    played.push_back(path + " from " + std::to_string(first_level));
     return "";
 }
 
@@ -68,6 +68,9 @@ TEST_F(RecordsScreenTest, OnlyARowWhoseReplayIsThereIsPlayed) {
     for (const Game& g : games) {
         const int64_t id = record_game_start(1000, database);
         ASSERT_TRUE(record_level(id, {0, g.money, g.money, true}, database));
+        if (g.replay == kept) { // the only game that finished level 2
+            ASSERT_TRUE(record_level(id, {1, 300, g.money + 300, false}, database));
+        }
         ASSERT_TRUE(record_game(id, {GameOutcome::finished, g.money, 1, g.replay}, database));
     }
     enter_records_screen(database);
@@ -83,8 +86,8 @@ TEST_F(RecordsScreenTest, OnlyARowWhoseReplayIsThereIsPlayed) {
         else
             EXPECT_EQ(rows[i].text.substr(rows[i].text.size() - note.size()), note);
     }
-    // The level's best is the 900 run, with its replay.
-    ASSERT_EQ(records_state.rows[levels_list].size(), 1u);
+    // The first level's best is the 900 run, with its replay.
+    ASSERT_EQ(records_state.rows[levels_list].size(), 2u);
     EXPECT_EQ(records_state.rows[levels_list][0].text.rfind("Level 1   900   passed", 0), 0u);
     EXPECT_EQ(records_state.rows[levels_list][0].replay, kept);
 
@@ -97,9 +100,10 @@ TEST_F(RecordsScreenTest, OnlyARowWhoseReplayIsThereIsPlayed) {
     records_loop.event(left_press(first.x, centre_y(first))); // on its edge: nothing
     EXPECT_TRUE(played.empty());
     records_loop.event(left_press(centre_x(first), centre_y(first)));
-    const Rect level = records_row_area(levels_list, 0);
+    // A level's row shows its game from that level on.
+    const Rect level = records_row_area(levels_list, 1);
     records_loop.event(left_press(centre_x(level), centre_y(level)));
-    EXPECT_EQ(played, (std::vector<std::string>{kept, kept}));
+    EXPECT_EQ(played, (std::vector<std::string>{kept + " from 0", kept + " from 1"}));
     // Back from the replays, the screen still lists the same database.
     EXPECT_EQ(records_state.rows[games_list].size(), 3u);
     EXPECT_FALSE(records_loop.done());
@@ -118,7 +122,7 @@ TEST_F(RecordsScreenTest, AReplayThatCannotBeShownSaysWhy) {
     write_file(kept, "not a replay");
     const int64_t id = record_game_start(1000, database);
     ASSERT_TRUE(record_game(id, {GameOutcome::left, 5, 1, kept}, database));
-    records_hooks.play_replay = [](const std::string&) { return std::string("replay kept.kvr: damaged"); };
+    records_hooks.play_replay = [](const std::string&, int) { return std::string("replay kept.kvr: damaged"); };
     enter_records_screen(database);
     const Rect first = records_row_area(games_list, 0);
     records_loop.event(left_press(centre_x(first), centre_y(first)));

@@ -194,8 +194,10 @@ Rect records_panel_area(int list) {
 }
 
 Rect records_note_area() {
-    const Rect last = records_row_area(games_list, records_rows_shown);
-    return {last.x, last.y + 2 * panel_margin, 2 * last.width + list_gap, row_height};
+    // Under the longer of the two lists.
+    const int below = std::max(records_panel_area(games_list).bottom(), records_panel_area(levels_list).bottom());
+    const Rect heading = records_heading_area(games_list);
+    return {heading.x, below + panel_margin, 2 * heading.width + list_gap, row_height};
 }
 
 void enter_records_screen(const std::string& path) {

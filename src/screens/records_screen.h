@@ -70,5 +70,5 @@ Rect records_heading_area(int list);
 Rect records_row_area(int list, int row);
 // The panel behind a list and its rows.
 Rect records_panel_area(int list);
-// The line under the games' list: the hint, or why a replay could not be shown.
+// The line under the longer list: the hint, or why a replay could not be shown.
 Rect records_note_area();

@@ -87,7 +87,8 @@ std::optional<int32_t> best_level_money(int32_t level_index,
 
 // The `count` games with the most final money (ties: the further, then the earlier game),
 // of the games that ended.
-std::vector<GameSummary> best_games(int count = 10, const std::string& path = records_database_path());
+std::vector<GameSummary> best_games(int count = 10,
+                                    const std::string& path = records_database_path());
 
 // Each level's best run, in level order; levels never finished are left out. Ties go to
 // the earlier run.

@@ -98,12 +98,14 @@ void draw_list(int list) {
     draw_panel(records_panel_area(list), 0.7f);
     const Rect heading = records_heading_area(list);
     glColor4f(1, 0.85f, 0.5f, 1);
-    draw_label_on(screen.headings[list], static_cast<float>(heading.x), static_cast<float>(heading.y + 4));
+    draw_label_on(screen.headings[list], static_cast<float>(heading.x),
+                  static_cast<float>(heading.y + 4));
     glColor4f(1, 1, 1, 1);
     const std::vector<RecordsRow>& rows = screen.rows[list];
     if (rows.empty()) {
         const Rect first = records_row_area(list, 0);
-        draw_label_on(screen.empty_note[list], static_cast<float>(first.x), static_cast<float>(first.y + 3));
+        draw_label_on(screen.empty_note[list], static_cast<float>(first.x),
+                      static_cast<float>(first.y + 3));
         return;
     }
     for (size_t r = 0; r < rows.size(); ++r) {
@@ -114,7 +116,8 @@ void draw_list(int list) {
             draw_panel(area, 0.25f);
         if (!playable)
             glColor4f(0.65f, 0.65f, 0.65f, 1);
-        draw_label_on(rows[r].label, static_cast<float>(area.x + 4), static_cast<float>(area.y + 3));
+        draw_label_on(rows[r].label, static_cast<float>(area.x + 4),
+                      static_cast<float>(area.y + 3));
         glColor4f(1, 1, 1, 1);
     }
 }
@@ -152,13 +155,14 @@ bool records_done() {
 const Screen records_loop{records_event, nullptr, draw_records_screen, records_done, nullptr};
 
 std::string game_row_text(int place, const GameSummary& game) {
-    return format_string("%d.  %s   money %d   level %d", place, date_text(game.played_at).c_str(), game.final_money,
-                         game.levels_reached);
+    return format_string("%d.  %s   money %d   level %d", place, date_text(game.played_at).c_str(),
+                         game.final_money, game.levels_reached);
 }
 
 std::string level_row_text(const LevelBest& best) {
     return format_string("Level %d   %d   %s   %s", best.level_index + 1, best.money,
-                         best.passed ? "passed" : "failed", date_text(best.played_at).substr(0, 10).c_str());
+                         best.passed ? "passed" : "failed",
+                         date_text(best.played_at).substr(0, 10).c_str());
 }
 
 std::string replay_note(const std::string& replay_path) {
@@ -195,7 +199,8 @@ Rect records_panel_area(int list) {
 
 Rect records_note_area() {
     // Under the longer of the two lists.
-    const int below = std::max(records_panel_area(games_list).bottom(), records_panel_area(levels_list).bottom());
+    const int below =
+        std::max(records_panel_area(games_list).bottom(), records_panel_area(levels_list).bottom());
     const Rect heading = records_heading_area(games_list);
     return {heading.x, below + panel_margin, 2 * heading.width + list_gap, row_height};
 }

@@ -22,7 +22,7 @@ enum RecordsList { games_list, levels_list, records_list_count };
 // One row of a list: its text, and the replay it plays ("" when it has none to play).
 struct RecordsRow {
     std::string text;
-    std::string replay; // a file that was there when the screen opened
+    std::string replay;  // a file that was there when the screen opened
     int first_level = 0; // where the replay is shown from: a level's row shows that level
     Label label;
 };

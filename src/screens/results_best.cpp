@@ -56,7 +56,8 @@ void draw_personal_best() {
     if (!line.new_best)
         return;
     MatrixScope scope;
-    glTranslatef(static_cast<float>(area.x), static_cast<float>(area.y + line.best_text.height + line_gap), 0);
+    glTranslatef(static_cast<float>(area.x),
+                 static_cast<float>(area.y + line.best_text.height + line_gap), 0);
     glScalef(cheer_scale, cheer_scale, 1);
     glColor4f(1, 0.85f, 0.3f, 1);
     draw_label(line.cheer_text);

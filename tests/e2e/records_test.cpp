@@ -43,7 +43,8 @@ TEST(Records, TheSecondGameBeatsTheFirstAndTheRecordsPlayItBack) {
     script.click(192, Control::continue_level).click(195, Control::continue_level);
     script.key(200, "Escape").key(201, "Y");
     script.click(206, Control::menu_records).screenshot(209, game.file("records.png"));
-    script.at(212, "down left " + std::to_string(first_game_x) + " " + std::to_string(first_game_y));
+    script.at(212,
+              "down left " + std::to_string(first_game_x) + " " + std::to_string(first_game_y));
     script.key(216, "Escape"); // leaves the replay
     script.screenshot(218, game.file("records_again.png")).key(220, "Escape");
     script.screenshot(222, game.file("menu.png")).close(224);
@@ -54,7 +55,8 @@ TEST(Records, TheSecondGameBeatsTheFirstAndTheRecordsPlayItBack) {
     // Only the second game's results cheer, and only once.
     const std::vector<std::string> results = lines_starting(run.out, "screen: results");
     ASSERT_EQ(results.size(), 2u) << run.out;
-    const size_t second_results = line_at(run.out, "screen: results", line_at(run.out, "screen: results") + 1);
+    const size_t second_results =
+        line_at(run.out, "screen: results", line_at(run.out, "screen: results") + 1);
     const size_t cheer = line_at(run.out, "results: new best");
     ASSERT_NE(cheer, std::string::npos) << run.out;
     EXPECT_GT(cheer, second_results);

@@ -24,7 +24,7 @@ std::string play_for_test(const std::string& path, int first_level) {
 }
 
 class RecordsScreenTest : public ScreensTest {
-protected:
+  protected:
     void SetUp() override {
         ScreensTest::SetUp();
         records_state = RecordsScreenState{};
@@ -48,7 +48,8 @@ TEST_F(RecordsScreenTest, AnEmptyHistoryListsNothingAndAClickPlaysNothing) {
     EXPECT_TRUE(records_state.rows[games_list].empty());
     EXPECT_TRUE(records_state.rows[levels_list].empty());
     EXPECT_GT(records_state.empty_note[games_list].width, 1); // "No games yet"
-    records_loop.event(left_press(centre_x(records_row_area(games_list, 0)), centre_y(records_row_area(games_list, 0))));
+    records_loop.event(left_press(centre_x(records_row_area(games_list, 0)),
+                                  centre_y(records_row_area(games_list, 0))));
     EXPECT_TRUE(played.empty());
     EXPECT_FALSE(records_loop.done());
     records_loop.draw();
@@ -64,7 +65,8 @@ TEST_F(RecordsScreenTest, OnlyARowWhoseReplayIsThereIsPlayed) {
         std::string replay;
         const char* note;
     };
-    const Game games[] = {{900, kept, ""}, {800, dir.file("gone.kvr"), "(replay missing)"}, {700, "", "(no replay)"}};
+    const Game games[] = {
+        {900, kept, ""}, {800, dir.file("gone.kvr"), "(replay missing)"}, {700, "", "(no replay)"}};
     for (const Game& g : games) {
         const int64_t id = record_game_start(1000, database);
         ASSERT_TRUE(record_level(id, {0, g.money, g.money, true}, database));
@@ -122,7 +124,9 @@ TEST_F(RecordsScreenTest, AReplayThatCannotBeShownSaysWhy) {
     write_file(kept, "not a replay");
     const int64_t id = record_game_start(1000, database);
     ASSERT_TRUE(record_game(id, {GameOutcome::left, 5, 1, kept}, database));
-    records_hooks.play_replay = [](const std::string&, int) { return std::string("replay kept.kvr: damaged"); };
+    records_hooks.play_replay = [](const std::string&, int) {
+        return std::string("replay kept.kvr: damaged");
+    };
     enter_records_screen(database);
     const Rect first = records_row_area(games_list, 0);
     records_loop.event(left_press(centre_x(first), centre_y(first)));
@@ -137,7 +141,7 @@ TEST(PersonalBest, NewBestOnlyWhenARunBeatsAnEarlierBest) {
         bool new_best;
     };
     const Case cases[] = {{std::nullopt, 500, false}, {std::nullopt, 0, false}, {400, 500, true},
-                          {500, 500, false},          {600, 500, false},     {0, 1, true}};
+                          {500, 500, false},          {600, 500, false},        {0, 1, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.before.value_or(-1)) + " then " + std::to_string(c.money));
         EXPECT_EQ(beats_best(c.before, c.money), c.new_best);
@@ -185,7 +189,8 @@ TEST_F(RecordsScreenTest, LayoutAtEverySize) {
         const Rect best = personal_best_area();
         EXPECT_TRUE(on_screen(best));
         EXPECT_GE(best.x, w / 2); // the total's six digits end in the middle
-        for (const Rect& other : {title, continue_button_area(), money_counter_area(), back_button_area()})
+        for (const Rect& other :
+             {title, continue_button_area(), money_counter_area(), back_button_area()})
             EXPECT_FALSE(overlap(best, other));
         // The menu's seven buttons fit under the logo.
         main_menu_loop.draw();

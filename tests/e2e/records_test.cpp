@@ -92,6 +92,32 @@ TEST(Records, TheSecondGameBeatsTheFirstAndTheRecordsPlayItBack) {
     EXPECT_GT(count_pixels(menu, {738, 488, 256, 280}, wood_pixel), 256 * 280 / 2);
 }
 
+// The window closed in the middle of level 2: the game is recorded as closed, having reached
+// level 2, with the replay it kept; level 1, whose results were shown, has its row, and the
+// level being played has none.
+TEST(Records, AGameClosedInTheMiddleIsRecordedAsClosed) {
+    GameRun game;
+    game.frame_step = "0.2";
+    Script script;
+    script.start_game(2).type_cheat(10).key(16, "F1");
+    script.click(40, Control::continue_level).click(43, Control::continue_level);
+    script.close(50);
+    ChildResult run = game.run(script);
+    ASSERT_EQ(run.exit_status, 0) << run.err;
+    const std::vector<std::string> saved = lines_starting(run.out, "replay saved: ");
+    ASSERT_EQ(saved.size(), 1u) << run.out;
+    const std::string database = game.file(".local/share/karvelon/records.sqlite");
+    const std::vector<GameSummary> games = best_games(10, database);
+    ASSERT_EQ(games.size(), 1u);
+    EXPECT_EQ(games[0].end, GameOutcome::closed);
+    EXPECT_EQ(games[0].levels_reached, 2);
+    EXPECT_EQ(games[0].replay_path, saved[0].substr(14));
+    const std::vector<LevelBest> levels = best_level_runs(database);
+    ASSERT_EQ(levels.size(), 1u);
+    EXPECT_EQ(levels[0].level_index, 0);
+    EXPECT_TRUE(levels[0].passed);
+}
+
 // A first game: the records screen lists it; with the records database unusable (a folder
 // where the file goes) the game is played all the same and its replay is kept, with a warning.
 TEST(Records, AnUnusableDatabaseNeitherStopsTheGameNorLosesItsReplay) {

@@ -1,6 +1,7 @@
 #include "app/game_replay.h"
 
 #include "app/play_input.h"
+#include "base/data_folder.h"
 #include "base/format.h"
 #include "replay/recorder.h"
 #include "screens/highscore_screen.h"
@@ -58,17 +59,8 @@ std::string write_replay_file(const ReplayFile& replay) {
 } // namespace
 
 std::string replay_folder() {
-    const char* data_home = std::getenv("XDG_DATA_HOME");
-    std::string base;
-    if (data_home && data_home[0] == '/') {
-        base = data_home;
-    } else {
-        const char* home = std::getenv("HOME");
-        if (!home || !home[0])
-            return "";
-        base = std::string(home) + "/.local/share";
-    }
-    return base + "/karvelon/replays";
+    const std::string folder = game_data_folder();
+    return folder.empty() ? folder : folder + "/replays";
 }
 
 void start_game_replay(uint64_t seed) {
@@ -82,9 +74,9 @@ std::string save_game_replay() {
     return write_replay_file(finish_recorded_replay(false));
 }
 
-void save_replay_of_closed_game() {
+std::string save_replay_of_closed_game() {
     if (!recording_game())
-        return;
+        return "";
     if (session.in_update) {
         // Closed in a shop visit at the door, in the middle of a frame's update: no record
         // can hold half an update, so the replay ends with the levels played before this
@@ -92,10 +84,9 @@ void save_replay_of_closed_game() {
         ReplayFile replay = finish_recorded_replay(true);
         replay.levels.pop_back();
         replay.final_money = replay.levels.empty() ? 0 : replay.levels.back().money;
-        write_replay_file(replay);
-        return;
+        return write_replay_file(replay);
     }
     // The frame being played ends the replay: its actions happened, its update did not.
     const FrameInput& unfinished = finish_frame_input(0);
-    write_replay_file(finish_recorded_replay(true, recording_level() ? &unfinished : nullptr));
+    return write_replay_file(finish_recorded_replay(true, recording_level() ? &unfinished : nullptr));
 }

@@ -65,11 +65,13 @@ TEST(HighScores, QualifyingScoreIsTypedAndSentThenTheListComesAgain) {
     EXPECT_GT(differing_pixels(entry, after, {10, 384, 300, 100}), 500);
 }
 
-// A failed submission shows its message, keeps the money and does not reopen the entry;
-// the next visit asks for the name again.
-TEST(HighScores, FailedSubmissionKeepsTheMoneyAndShowsWhy) {
-    FakeHttpServer server(std::vector<std::string>{ok_reply(five_entries), "HTTP/1.1 503 Busy\r\nContent-Length: 0\r\n\r\n",
-                        ok_reply(five_entries)});
+// A refused submission shows why, keeps the money and does not reopen the entry; the next
+// visit asks for the name again.
+TEST(HighScores, RefusedSubmissionKeepsTheMoneyAndShowsWhy) {
+    FakeHttpServer server(std::vector<std::string>{
+        ok_reply(five_entries),
+        "HTTP/1.1 403 Forbidden\r\nContent-Length: 16\r\n\r\nwrong signature\n",
+        ok_reply(five_entries)});
     GameRun game;
     game.highscore_server = server.address();
     Script script;
@@ -88,6 +90,33 @@ TEST(HighScores, FailedSubmissionKeepsTheMoneyAndShowsWhy) {
     EXPECT_GT(count_pixels(failed, {10, 334, 300, 20}, white_pixel), 30);
     const Picture again = read_png(game.file("again.png"));
     EXPECT_EQ(differing_pixels(failed, again, control_rect(Control::money_counter)), 0);
+}
+
+// A server that cannot take the score now (503) leaves it waiting: the money is cleared,
+// the score is kept with its replay, and the next visit sends it again byte for byte
+// before it fetches the list.
+TEST(HighScores, AScoreTheServerCannotTakeNowIsSentAgainOnTheNextVisit) {
+    FakeHttpServer server(std::vector<std::string>{
+        ok_reply(five_entries),
+        "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\n\r\n",
+        ok_reply("stored\n"), ok_reply(five_entries)});
+    GameRun game;
+    game.highscore_server = server.address();
+    Script script;
+    script.at(43, "text Ann").key(44, "Return");
+    script.key(48, "Escape").click(50, Control::menu_high_scores);
+    script.key(53, "Escape").key(55, "Escape");
+    ChildResult run = game.run(money_then_high_scores + script.text());
+    ASSERT_EQ(run.exit_status, 0) << run.err;
+
+    const std::vector<std::string> requests = server.requests();
+    ASSERT_EQ(requests.size(), 4u) << run.out;
+    EXPECT_EQ(requests[1].rfind("POST /Karvelon/submit.php HTTP/1.1\r\n", 0), 0u);
+    EXPECT_EQ(requests[2], requests[1]);
+    EXPECT_EQ(requests[3].rfind("GET /Karvelon/highscores.txt HTTP/1.1\r\n", 0), 0u);
+    EXPECT_EQ(lines_starting(run.out, "scores waiting: "),
+              (std::vector<std::string>{"scores waiting: 0", "scores waiting: 1",
+                                        "scores waiting: 0"}));
 }
 
 // Escape closes the name entry without sending; a second Escape leaves the screen and a

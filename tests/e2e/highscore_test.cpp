@@ -2,6 +2,8 @@
 #include "online/highscore_protocol.h"
 #include "support/fake_http_server.h"
 
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 
 namespace {
@@ -117,6 +119,37 @@ TEST(HighScores, AScoreTheServerCannotTakeNowIsSentAgainOnTheNextVisit) {
     EXPECT_EQ(lines_starting(run.out, "scores waiting: "),
               (std::vector<std::string>{"scores waiting: 0", "scores waiting: 1",
                                         "scores waiting: 0"}));
+}
+
+// A records database that cannot keep the score: the screen says so and why, the money
+// stays on offer (so the score can be sent from the menu's high scores later in this run),
+// and the game goes on.
+TEST(HighScores, AScoreThatCannotBeKeptForLaterStaysOnOfferAndTheScreenSaysWhy) {
+    GameRun game; // nothing listens at its server address
+    std::filesystem::create_directories(game.file(".local/share/karvelon"));
+    std::ofstream(game.file(".local/share/karvelon/records.sqlite"))
+        << "this is no database, but it is long enough to look like a header";
+    Script script;
+    script.at(43, "text Ann").key(44, "Return").screenshot(46, game.file("not-kept.png"));
+    script.key(48, "Escape").click(50, Control::menu_high_scores);
+    script.screenshot(53, game.file("again.png")).key(54, "Escape").key(56, "Escape");
+    script.key(58, "Escape");
+    ChildResult run = game.run(money_then_high_scores + script.text());
+    ASSERT_EQ(run.exit_status, 0) << run.err;
+    EXPECT_NE(run.err.find("records.sqlite: file is not a database"), std::string::npos)
+        << run.err;
+    EXPECT_TRUE(lines_starting(run.out, "scores waiting: ").empty()) << run.out;
+
+    // The reason under the title, and the money still at the top right on the next visit,
+    // where the name entry opens again.
+    const Picture not_kept = read_png(game.file("not-kept.png"));
+    EXPECT_GT(count_pixels(not_kept, {10, 84, 490, 40}, white_pixel), 100);
+    const Picture again = read_png(game.file("again.png"));
+    EXPECT_EQ(differing_pixels(not_kept, again, control_rect(Control::money_counter)), 0);
+    EXPECT_GT(count_pixels(again, control_rect(Control::money_counter), [](const uint8_t* rgb) {
+                  return rgb[0] > 150;
+              }),
+              100);
 }
 
 // Escape closes the name entry without sending; a second Escape leaves the screen and a

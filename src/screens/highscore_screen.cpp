@@ -139,12 +139,12 @@ void draw_highscore_screen() {
         draw_money_counter(progress.money);
     draw_back_button(screen.back_sprite);
     draw_label_at(screen.status, 10, h / 2 - 50);
+    draw_waiting_scores();
     if (screen.entering_name) {
         draw_sprite_at(screen.entername_sprite, 10, h / 2);
         draw_label_at(screen.name_label, 10, h / 2 + 70);
     }
     draw_title(screen.highscores_sprite);
-    draw_waiting_scores();
     for (int k = 0; k < highscore_list_size; ++k) {
         MatrixScope scope;
         glTranslatef(float(w / 2), float(h / 2 + entry_pitch * k), 0);

@@ -48,13 +48,13 @@ void save_closed_game() {
     end_game_record(GameOutcome::closed, replay_path);
 }
 
-std::string show_records_replay(const std::string& path) {
+std::string show_records_replay(const std::string& path, int first_level) {
     try {
         load_replay_for_playback(path);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "WARNING: %s\n", e.what());
         return e.what();
     }
-    run_replay_playback();
+    run_replay_playback(first_level);
     return "";
 }

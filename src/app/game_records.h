@@ -30,6 +30,7 @@ void end_game_record(GameOutcome end, const std::string& replay_path);
 // as closed.
 void save_closed_game();
 
-// The records screen's hook: the replay file shown in the window, as `--replay` shows it.
-// Returns "" when it was shown, or why it could not be (a damaged file, say).
-std::string show_records_replay(const std::string& path);
+// The records screen's hook: the replay file shown in the window, as `--replay` shows it,
+// from `first_level` on. Returns "" when it was shown, or why it could not be (a damaged
+// file, say).
+std::string show_records_replay(const std::string& path, int first_level);

@@ -26,6 +26,7 @@ const char* const help_text = "Your job is to carve a given shape out of wood wi
                               "\n"
                               "You can try to beat the high scores of other players\n"
                               "on the Internet by playing through all the levels!\n"
+                              "Records keeps your own best games and levels to watch again.\n"
                               "\n"
                               "Hold the chisel still on the wood to cut deeper.\n"
                               "P pause    Home camera back    F11 full screen    F12 screenshot";

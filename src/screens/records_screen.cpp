@@ -58,15 +58,15 @@ void play_row(int list, int row) {
     RecordsScreenState& screen = records_state;
     if (list < 0 || row < 0 || !records_hooks.play_replay)
         return;
-    const std::string replay = screen.rows[list][static_cast<size_t>(row)].replay;
+    const RecordsRow& chosen = screen.rows[list][static_cast<size_t>(row)];
     // A row without its replay stays where it is.
-    if (replay.empty())
+    if (chosen.replay.empty())
         return;
-    const std::string error = records_hooks.play_replay(replay);
+    const std::string error = records_hooks.play_replay(chosen.replay, chosen.first_level);
     // Back from the replay: the lists as they are now, and the lobby's music again.
     announce_screen("records");
     play_music("lobby.ogg");
-    enter_records_screen();
+    enter_records_screen(screen.database);
     if (!error.empty())
         render_label(screen.status, ui_font, error);
 }
@@ -130,12 +130,16 @@ void draw_records_screen() {
     begin_2d();
     for (int list = 0; list < records_list_count; ++list)
         draw_list(list);
+    // Under the lists: why the last replay could not be shown, or how to show one.
+    const Rect note = records_note_area();
     if (screen.status.width > 1) {
-        const Rect below = records_row_area(games_list, records_rows_shown);
         glColor4f(1, 0.55f, 0.45f, 1);
-        draw_label_on(screen.status, static_cast<float>(below.x), static_cast<float>(below.y + 8));
-        glColor4f(1, 1, 1, 1);
+        draw_label_on(screen.status, static_cast<float>(note.x), static_cast<float>(note.y));
+    } else if (!screen.rows[games_list].empty()) {
+        glColor4f(0.8f, 0.8f, 0.8f, 1);
+        draw_label_on(screen.hint, static_cast<float>(note.x), static_cast<float>(note.y));
     }
+    glColor4f(1, 1, 1, 1);
     draw_back_button(screen.back_button);
     draw_title(screen.title);
 }
@@ -148,7 +152,7 @@ bool records_done() {
 const Screen records_loop{records_event, nullptr, draw_records_screen, records_done, nullptr};
 
 std::string game_row_text(int place, const GameSummary& game) {
-    return format_string("%d.  %s   %d   level %d", place, date_text(game.played_at).c_str(), game.final_money,
+    return format_string("%d.  %s   money %d   level %d", place, date_text(game.played_at).c_str(), game.final_money,
                          game.levels_reached);
 }
 
@@ -189,11 +193,18 @@ Rect records_panel_area(int list) {
             heading_height + rows * row_height + 2 * panel_margin};
 }
 
+Rect records_note_area() {
+    const Rect last = records_row_area(games_list, records_rows_shown);
+    return {last.x, last.y + 2 * panel_margin, 2 * last.width + list_gap, row_height};
+}
+
 void enter_records_screen(const std::string& path) {
     RecordsScreenState& screen = records_state;
+    screen.database = path;
     screen.leaving = false;
     screen.hover_list = screen.hover_row = -1;
     render_label(screen.status, ui_font, "");
+    render_label(screen.hint, ui_font, "Click a row to watch that game again.");
     render_label(screen.headings[games_list], ui_font, "Your best games");
     render_label(screen.headings[levels_list], ui_font, "Your best of each level");
     render_label(screen.empty_note[games_list], ui_font, "No games yet");
@@ -208,8 +219,10 @@ void enter_records_screen(const std::string& path) {
     if (levels.size() > static_cast<size_t>(records_rows_shown))
         levels.resize(records_rows_shown);
     screen.rows[levels_list] = std::vector<RecordsRow>(levels.size());
-    for (size_t i = 0; i < levels.size(); ++i)
+    for (size_t i = 0; i < levels.size(); ++i) {
         render_row(screen.rows[levels_list][i], level_row_text(levels[i]), levels[i].replay_path);
+        screen.rows[levels_list][i].first_level = levels[i].level_index;
+    }
 }
 
 void records_screen() {

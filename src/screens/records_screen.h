@@ -11,7 +11,8 @@
 
 // The player's records, from the main menu: the ten best games (date, money, how far they
 // got) and each level's best, over the turning lathe. A click on a row whose replay file
-// is there shows that game again in the window, and the screen comes back after it.
+// is there shows that game again in the window (a level's row from that level on), and the
+// screen comes back after it.
 // Escape, q or the back button go back to the menu.
 void records_screen();
 
@@ -22,6 +23,7 @@ enum RecordsList { games_list, levels_list, records_list_count };
 struct RecordsRow {
     std::string text;
     std::string replay; // a file that was there when the screen opened
+    int first_level = 0; // where the replay is shown from: a level's row shows that level
     Label label;
 };
 
@@ -31,16 +33,18 @@ struct RecordsScreenState {
     Label headings[records_list_count];
     Label empty_note[records_list_count]; // what an empty list says
     Label status;                         // a replay that could not be shown, or nothing
+    Label hint;                           // how to watch a game again
+    std::string database;                 // the database the lists come from
     int hover_list = -1, hover_row = -1;  // the row under the pointer
     bool leaving = false;                 // the player goes back: the screen is done
     Sprite title, back_button;            // loaded on the first frame drawn
 };
 extern RecordsScreenState records_state;
 
-// What the screen calls above it: showing a replay file in the window (installed by the
-// game). Returns "" when it was shown, or why it could not be.
+// What the screen calls above it: showing a replay file in the window from a level on
+// (installed by the game). Returns "" when it was shown, or why it could not be.
 struct RecordsHooks {
-    std::string (*play_replay)(const std::string& path) = nullptr;
+    std::string (*play_replay)(const std::string& path, int first_level) = nullptr;
 };
 extern RecordsHooks records_hooks;
 
@@ -66,3 +70,5 @@ Rect records_heading_area(int list);
 Rect records_row_area(int list, int row);
 // The panel behind a list and its rows.
 Rect records_panel_area(int list);
+// The line under the games' list: the hint, or why a replay could not be shown.
+Rect records_note_area();

@@ -1,6 +1,8 @@
 // A game whose first answer was lost sends its score again: the server answers the second
 // submission as stored and lists the score once.
 #include "online/highscore_protocol.h"
+#include "online/http_client.h"
+#include "online/waiting_scores.h"
 #include "replay_check.h"
 #include "replay_form.h"
 #include "seeded_store.h"
@@ -119,6 +121,15 @@ TEST(ResentSubmission, ASubmissionWhoseAnswerWasLostIsListedOnce) {
     post_and_hang_up(server.port(), form);
     ASSERT_EQ(rows_once_there_are(database, 2).size(), 2u) << server.errors();
 
+    // The game sends its kept score again through its own client: sent, as far as it
+    // can tell, and so it is.
+    const std::vector<SubmissionOutcome> retried = send_waiting(
+        {{"Ann", game->money, game->replay}}, test_key, [&](const std::string& body) {
+            EXPECT_EQ(body, form);
+            http_request({"127.0.0.1", uint16_t(server.port())}, highscore_submit_path, body);
+        });
+    ASSERT_EQ(retried.size(), 1u);
+    EXPECT_EQ(retried[0].fate, SubmissionFate::sent) << retried[0].reason;
     HttpReply again = post_submission(server.port(), form);
     EXPECT_EQ(again.status, 200);
     EXPECT_EQ(again.body, "already stored\n");

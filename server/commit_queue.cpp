@@ -8,11 +8,11 @@ void CommitQueue::commit(int32_t score, const std::string& name) {
     commit(PendingScore{score, &name, nullptr});
 }
 
-void CommitQueue::commit(const ScoreRecord& record) {
-    commit(PendingScore{record.score, &record.name, &record});
+bool CommitQueue::commit(const ScoreRecord& record) {
+    return commit(PendingScore{record.score, &record.name, &record});
 }
 
-void CommitQueue::commit(const PendingScore& score) {
+bool CommitQueue::commit(const PendingScore& score) {
     Waiter mine{score, false, {}};
     std::unique_lock lock(mutex_);
     queue_.push_back(&mine);
@@ -33,6 +33,8 @@ void CommitQueue::commit(const PendingScore& score) {
             for (const Waiter* waiter : batch)
                 scores.push_back(waiter->score);
             error = write_(scores);
+            for (size_t i = 0; i < batch.size(); ++i)
+                batch[i]->score.already_stored = scores[i].already_stored;
         } catch (const std::exception& e) {
             error = std::string("cannot store a score: ") + e.what();
         } catch (...) {
@@ -50,4 +52,5 @@ void CommitQueue::commit(const PendingScore& score) {
     }
     if (!mine.error.empty())
         throw StoreError(mine.error);
+    return !mine.score.already_stored;
 }

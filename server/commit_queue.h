@@ -15,6 +15,9 @@ struct PendingScore {
     int32_t score;
     const std::string* name;
     const ScoreRecord* record = nullptr;
+    // Set by the writer for a record whose submission was stored before (its game key,
+    // score and name): nothing of it was written.
+    bool already_stored = false;
 };
 
 // Group commit: scores that arrive while a commit is under way wait for it and then go to
@@ -23,8 +26,9 @@ struct PendingScore {
 class CommitQueue {
   public:
     // Writes one batch as one transaction: "" once it has committed, otherwise why not
-    // (nothing of the batch is then stored). It may also throw.
-    using WriteBatch = std::function<std::string(const std::vector<PendingScore>& batch)>;
+    // (nothing of the batch is then stored). It may also throw. It marks the scores it
+    // found already stored.
+    using WriteBatch = std::function<std::string(std::vector<PendingScore>& batch)>;
 
     explicit CommitQueue(WriteBatch write) : write_(std::move(write)) {}
 
@@ -32,10 +36,11 @@ class CommitQueue {
     // failed, whether the writer said why or threw; the queue goes on serving either way.
     void commit(int32_t score, const std::string& name);
     // The same for a whole record: its score, name, and for a verified one its proof.
-    void commit(const ScoreRecord& record);
+    // False when the writer found its submission already stored.
+    bool commit(const ScoreRecord& record);
 
   private:
-    void commit(const PendingScore& score);
+    bool commit(const PendingScore& score);
 
     struct Waiter {
         PendingScore score;

@@ -46,18 +46,31 @@ constexpr const char* schema =
     "CREATE INDEX IF NOT EXISTS verified_by_rank ON scores (score DESC, id) WHERE verified;"
     "CREATE INDEX IF NOT EXISTS level_results_by_earned ON level_results (level, earned DESC,"
     " score_id);"
+    // The game each score came from, so that a submission sent again after its answer was
+    // lost is listed once. Scores without a replay have no key; NULL keys never collide.
+    "ALTER TABLE scores ADD COLUMN IF NOT EXISTS game_key TEXT;"
+    "CREATE UNIQUE INDEX IF NOT EXISTS scores_by_submission ON scores (game_key, score, name);"
     "COMMIT;";
 
 // A verified score, its replay and its level results go in as one statement, which
 // commits them together or not at all. The levels come as four arrays of equal length.
+// A submission stored before adds nothing, and the statement gives no row.
 constexpr const char* insert_verified =
-    "WITH score AS (INSERT INTO scores (score, name, submitted_at, verified)"
-    " VALUES ($1::integer, $2::bytea, $3::bigint, true) RETURNING id),"
-    " replay AS (INSERT INTO replays (score_id, replay) SELECT id, $4::bytea FROM score)"
-    " INSERT INTO level_results (score_id, level, money_after, earned, piece_scores)"
+    "WITH score AS (INSERT INTO scores (score, name, submitted_at, verified, game_key)"
+    " VALUES ($1::integer, $2::bytea, $3::bigint, true, NULLIF($9::text, ''))"
+    " ON CONFLICT (game_key, score, name) DO NOTHING RETURNING id),"
+    " replay AS (INSERT INTO replays (score_id, replay) SELECT id, $4::bytea FROM score),"
+    " levels AS (INSERT INTO level_results (score_id, level, money_after, earned, piece_scores)"
     " SELECT score.id, l.level, l.money_after, l.earned, l.piece_scores FROM score,"
     " unnest($5::integer[], $6::integer[], $7::bigint[], $8::text[])"
-    " AS l (level, money_after, earned, piece_scores)";
+    " AS l (level, money_after, earned, piece_scores))"
+    " SELECT id FROM score";
+
+// A score without a proof; with a game key, stored once like a verified one.
+constexpr const char* insert_plain =
+    "INSERT INTO scores (score, name, submitted_at, game_key)"
+    " VALUES ($1::integer, $2::bytea, $3::bigint, NULLIF($4::text, ''))"
+    " ON CONFLICT (game_key, score, name) DO NOTHING RETURNING id";
 
 constexpr const char* page_scores_query =
     "SELECT id, score, name, submitted_at FROM scores WHERE verified"
@@ -133,26 +146,12 @@ class PostgresStore final : public ScoreStore {
     }
 
     void add_score(int32_t score, const std::string& name) override {
-        Lease lease(*this);
-        std::string score_text = std::to_string(score);
-        std::string time_text = std::to_string(std::time(nullptr));
-        const char* values[] = {score_text.c_str(), name.data(), time_text.c_str()};
-        const int lengths[] = {0, int(name.size()), 0};
-        const int formats[] = {0, 1, 0}; // the name goes as raw bytes
-        // Outside a transaction the insert commits by itself: a command-OK reply comes
-        // after the commit.
-        Result result(PQexecParams(lease.connection(),
-                                   "INSERT INTO scores (score, name, submitted_at)"
-                                   " VALUES ($1::integer, $2::bytea, $3::bigint)",
-                                   3, nullptr, values, lengths, formats, 0));
-        if (PQresultStatus(result.get()) != PGRES_COMMAND_OK)
-            throw StoreError("cannot store a score in the " + description_ + ": " +
-                             message_of(lease.connection()));
+        add_plain(score, name, "");
     }
 
-    void add_record(const ScoreRecord& record) override {
+    bool add_record(const ScoreRecord& record) override {
         if (!record.verified)
-            return add_score(record.score, record.name);
+            return add_plain(record.score, record.name, record.game_key);
         Lease lease(*this);
         std::string score_text = std::to_string(record.score);
         std::string time_text = std::to_string(std::time(nullptr));
@@ -171,15 +170,33 @@ class PostgresStore final : public ScoreStore {
                     earned_text = number_array(earned);
         const char* values[] = {score_text.c_str(),  record.name.data(),  time_text.c_str(),
                                 record.replay.data(), levels_text.c_str(), money_text.c_str(),
-                                earned_text.c_str(),  pieces.c_str()};
+                                earned_text.c_str(),  pieces.c_str(), record.game_key.c_str()};
         const int lengths[] = {0, int(record.name.size()), 0, int(record.replay.size()),
-                               0, 0,                       0, 0};
-        const int formats[] = {0, 1, 0, 1, 0, 0, 0, 0}; // the name and replay as raw bytes
-        Result result(PQexecParams(lease.connection(), insert_verified, 8, nullptr, values,
+                               0, 0,                       0, 0, 0};
+        const int formats[] = {0, 1, 0, 1, 0, 0, 0, 0, 0}; // the name and replay as raw bytes
+        Result result(PQexecParams(lease.connection(), insert_verified, 9, nullptr, values,
                                    lengths, formats, 0));
-        if (PQresultStatus(result.get()) != PGRES_COMMAND_OK)
+        if (PQresultStatus(result.get()) != PGRES_TUPLES_OK)
             throw StoreError("cannot store a score in the " + description_ + ": " +
                              message_of(lease.connection()));
+        return PQntuples(result.get()) == 1;
+    }
+
+    bool holds_submission(const std::string& game_key, int32_t score,
+                          const std::string& name) override {
+        return with_retry("the scores", [&](PGconn* connection) -> std::optional<bool> {
+            std::string score_text = std::to_string(score);
+            const char* values[] = {game_key.c_str(), score_text.c_str(), name.data()};
+            const int lengths[] = {0, 0, int(name.size())};
+            const int formats[] = {0, 0, 1};
+            Result result(PQexecParams(connection,
+                                       "SELECT 1 FROM scores WHERE game_key = $1::text AND"
+                                       " score = $2::integer AND name = $3::bytea",
+                                       3, nullptr, values, lengths, formats, 0));
+            if (PQresultStatus(result.get()) != PGRES_TUPLES_OK)
+                return std::nullopt;
+            return PQntuples(result.get()) > 0;
+        });
     }
 
     std::vector<HighscoreEntry> best_scores(int count) override {
@@ -261,6 +278,24 @@ class PostgresStore final : public ScoreStore {
     std::string description() const override { return description_; }
 
   private:
+    // A score without a proof. Outside a transaction the insert commits by itself: its
+    // reply comes after the commit. False when the same submission was stored before.
+    bool add_plain(int32_t score, const std::string& name, const std::string& game_key) {
+        Lease lease(*this);
+        std::string score_text = std::to_string(score);
+        std::string time_text = std::to_string(std::time(nullptr));
+        const char* values[] = {score_text.c_str(), name.data(), time_text.c_str(),
+                                game_key.c_str()};
+        const int lengths[] = {0, int(name.size()), 0, 0};
+        const int formats[] = {0, 1, 0, 0}; // the name goes as raw bytes
+        Result result(PQexecParams(lease.connection(), insert_plain, 4, nullptr, values,
+                                   lengths, formats, 0));
+        if (PQresultStatus(result.get()) != PGRES_TUPLES_OK)
+            throw StoreError("cannot store a score in the " + description_ + ": " +
+                             message_of(lease.connection()));
+        return PQntuples(result.get()) == 1;
+    }
+
     // A read can be tried again safely: once more on a fresh connection when a pooled
     // one turns out to have died (the server restarted, say). `read` gives nullopt when
     // the database refused; its connection then goes back closed if it is broken.

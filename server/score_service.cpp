@@ -1,6 +1,7 @@
 #include "score_service.h"
 
 #include "online/highscore_protocol.h"
+#include "online/sha1.h"
 #include "public_page.h"
 #include "replay_form.h"
 #include "request_log.h"
@@ -101,18 +102,13 @@ ScoreService::ScoreService(ScoreStore& store, HighscoreCache& cache, ServiceSett
       }) {}
 
 ScoreService::Proof ScoreService::prove(int32_t score, const std::string& name,
-                                        const std::string& field) {
+                                        std::string file) {
     Proof proof;
-    std::optional<std::string> file = replay_from_field(field);
-    if (!file)
-        return {400, "malformed replay (URL-safe base64 expected)", {}};
-    if (file->empty())
-        return {422, "empty replay", {}};
     std::optional<VerificationSlots::Slot> slot = slots_.try_take();
     if (!slot)
         return {503, "too many replays are being checked; try again in a few seconds", {}};
 
-    ReplayCheck check = check_in_worker(*file, settings_.replay_limits);
+    ReplayCheck check = check_in_worker(file, settings_.replay_limits);
     slot.reset();
     switch (check.verdict) {
     case ReplayCheck::Verdict::verified:
@@ -136,7 +132,7 @@ ScoreService::Proof ScoreService::prove(int32_t score, const std::string& name,
     proof.record.score = score;
     proof.record.name = name;
     proof.record.verified = true;
-    proof.record.replay = std::move(*file);
+    proof.record.replay = std::move(file);
     proof.record.levels = std::move(check.levels);
     return proof;
 }
@@ -170,13 +166,29 @@ void ScoreService::submit(const std::string& body, bool too_large, const std::st
 
     ScoreRecord record;
     if (split->replay_text) {
-        Proof proof = prove(score, form->name, *split->replay_text);
+        std::optional<std::string> file = replay_from_field(*split->replay_text);
+        if (!file)
+            return reply_text(res, 400, "malformed replay (URL-safe base64 expected)");
+        if (file->empty())
+            return reply_text(res, 422, "empty replay");
+        // A game whose first answer was lost comes again, byte for byte: it is answered as
+        // stored without being checked or listed again.
+        const std::string game_key = sha1_hex(*file);
+        try {
+            if (store_.holds_submission(game_key, score, form->name))
+                return reply_text(res, 200, "already stored");
+        } catch (const StoreError& error) {
+            std::fprintf(stderr, "WARNING: a score was not stored: %s\n", error.what());
+            return reply_text(res, 503, "the score cannot be stored now; try again later");
+        }
+        Proof proof = prove(score, form->name, std::move(*file));
         if (proof.status != 0) {
             if (proof.status == 503)
                 res.set_header("Retry-After", "2");
             return reply_text(res, proof.status, proof.reason);
         }
         record = std::move(proof.record);
+        record.game_key = game_key;
     } else if (settings_.require_replay) {
         return reply_text(res, 422, "a replay is required with every score");
     } else {
@@ -185,7 +197,9 @@ void ScoreService::submit(const std::string& body, bool too_large, const std::st
     }
 
     try {
-        store_.add_record(record);
+        // The same submission may have come in meanwhile, through another connection.
+        if (!store_.add_record(record))
+            return reply_text(res, 200, "already stored");
     } catch (const StoreError& error) {
         std::fprintf(stderr, "WARNING: a score was not stored: %s\n", error.what());
         return reply_text(res, 503, "the score cannot be stored now; try again later");

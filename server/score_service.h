@@ -49,7 +49,8 @@ class ScoreService {
         std::string reason;
         ScoreRecord record;
     };
-    Proof prove(int32_t score, const std::string& name, const std::string& field);
+    // `file` is the replay file as sent.
+    Proof prove(int32_t score, const std::string& name, std::string file);
     // A submission's body, from `address`; `too_large` when it was cut off at the limit.
     void submit(const std::string& body, bool too_large, const std::string& address,
                 httplib::Response& res);

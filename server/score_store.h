@@ -24,6 +24,11 @@ struct ScoreRecord {
     bool verified = false;
     std::string replay; // the replay file as sent, when verified
     std::vector<LevelRecord> levels;
+    // For a score sent with its replay: the SHA-1 of the replay file, in hexadecimal.
+    // The same game, score and name make the same submission, which is stored only once:
+    // a player whose game did not hear the first answer sends it again. Empty for a score
+    // sent without a replay, which is stored every time.
+    std::string game_key;
 };
 
 // One entry of the public page: a verified score with its results per level.
@@ -50,10 +55,11 @@ struct PageData {
 };
 
 // Where accepted scores are kept. Every store has the same table: scores(id, score, name,
-// submitted_at, verified), the name kept byte for byte as sent, the id in the order of
-// submission; a verified score has its replay in replays(score_id, replay) and one row per
-// level in level_results(score_id, level, money_after, earned, piece_scores). A database
-// made before replays is brought up to this on opening; its scores stay unverified.
+// submitted_at, verified, game_key), the name kept byte for byte as sent, the id in the
+// order of submission, (game_key, score, name) unique where game_key is set; a verified
+// score has its replay in replays(score_id, replay) and one row per level in
+// level_results(score_id, level, money_after, earned, piece_scores). A database made by an
+// older server is brought up to this on opening; its scores stay unverified and keyless.
 // Calls may come from several threads at once.
 class ScoreStore {
   public:
@@ -65,8 +71,14 @@ class ScoreStore {
     virtual void add_score(int32_t score, const std::string& name) = 0;
 
     // Stores a score with its replay and level results, all in one transaction, and
-    // returns only once it is committed. Throws StoreError as add_score does.
-    virtual void add_record(const ScoreRecord& record) = 0;
+    // returns true only once it is committed. Returns false, storing nothing, when a
+    // record with the same game key, score and name is already stored. Throws StoreError
+    // as add_score does.
+    virtual bool add_record(const ScoreRecord& record) = 0;
+
+    // True when a record with this game key, score and name is stored. Throws StoreError.
+    virtual bool holds_submission(const std::string& game_key, int32_t score,
+                                  const std::string& name) = 0;
 
     // The best `count` entries, highest score first, ties by the earlier submission.
     // Throws StoreError.

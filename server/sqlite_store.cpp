@@ -46,6 +46,12 @@ constexpr const char* replay_schema =
     "CREATE INDEX IF NOT EXISTS level_results_by_earned ON level_results (level, earned DESC,"
     " score_id);";
 
+// What a resent submission needs: the game each score came from, so that the same
+// submission stored twice (its first answer lost on the way) is listed once. Scores sent
+// without a replay have no key, and NULL keys never collide.
+constexpr const char* submission_index =
+    "CREATE UNIQUE INDEX IF NOT EXISTS scores_by_submission ON scores (game_key, score, name);";
+
 constexpr const char* page_scores_query =
     "SELECT id, score, name, submitted_at FROM scores WHERE verified = 1"
     " ORDER BY score DESC, id LIMIT ?1";
@@ -77,9 +83,10 @@ class SqliteStore final : public ScoreStore {
             throw StoreError("cannot switch " + path_ + " to write-ahead logging");
         execute("PRAGMA synchronous = FULL");
         execute(schema);
-        add_replay_schema();
-        insert_ = prepare(db_.get(), "INSERT INTO scores (score, name, submitted_at, verified)"
-                                     " VALUES (?1, ?2, ?3, ?4)");
+        bring_schema_up_to_date();
+        insert_ = prepare(db_.get(), "INSERT INTO scores (score, name, submitted_at, verified,"
+                                     " game_key) VALUES (?1, ?2, ?3, ?4, ?5)"
+                                     " ON CONFLICT (game_key, score, name) DO NOTHING");
         insert_replay_ =
             prepare(db_.get(), "INSERT INTO replays (score_id, replay) VALUES (?1, ?2)");
         insert_level_ = prepare(db_.get(), "INSERT INTO level_results (score_id, level,"
@@ -92,11 +99,28 @@ class SqliteStore final : public ScoreStore {
                         "SELECT score, name FROM scores ORDER BY score DESC, id LIMIT ?1");
         best_verified_ = prepare(reader_.get(), "SELECT score, name FROM scores WHERE"
                                                 " verified = 1 ORDER BY score DESC, id LIMIT ?1");
+        find_submission_ = prepare(reader_.get(), "SELECT 1 FROM scores WHERE game_key = ?1"
+                                                  " AND score = ?2 AND name = ?3");
     }
 
     void add_score(int32_t score, const std::string& name) override { queue_.commit(score, name); }
 
-    void add_record(const ScoreRecord& record) override { queue_.commit(record); }
+    bool add_record(const ScoreRecord& record) override { return queue_.commit(record); }
+
+    bool holds_submission(const std::string& game_key, int32_t score,
+                          const std::string& name) override {
+        std::lock_guard lock(reader_mutex_);
+        sqlite3_stmt* find = find_submission_.get();
+        sqlite3_reset(find);
+        sqlite3_bind_text(find, 1, game_key.data(), int(game_key.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int(find, 2, score);
+        sqlite3_bind_blob(find, 3, name.data(), int(name.size()), SQLITE_TRANSIENT);
+        const int result = sqlite3_step(find);
+        sqlite3_reset(find);
+        if (result != SQLITE_ROW && result != SQLITE_DONE)
+            fail(reader_.get(), "cannot read the scores from");
+        return result == SQLITE_ROW;
+    }
 
     std::vector<HighscoreEntry> best_scores(int count) override {
         return read_best(best_.get(), count);
@@ -184,7 +208,7 @@ class SqliteStore final : public ScoreStore {
 
   private:
     // One transaction for the whole batch; the reason it failed, or "" once committed.
-    std::string write_batch(const std::vector<PendingScore>& batch) {
+    std::string write_batch(std::vector<PendingScore>& batch) {
         std::lock_guard lock(mutex_);
         sqlite3* db = db_.get();
         std::string error;
@@ -200,17 +224,26 @@ class SqliteStore final : public ScoreStore {
         } roll_back{db};
         sqlite3_stmt* insert = insert_.get();
         sqlite3_int64 now = sqlite3_int64(std::time(nullptr));
-        for (const PendingScore& pending : batch) {
+        for (PendingScore& pending : batch) {
             const bool verified = pending.record && pending.record->verified;
+            const std::string* key =
+                pending.record && !pending.record->game_key.empty() ? &pending.record->game_key
+                                                                    : nullptr;
             sqlite3_reset(insert);
             sqlite3_bind_int(insert, 1, pending.score);
             sqlite3_bind_blob(insert, 2, pending.name->data(), int(pending.name->size()),
                               SQLITE_TRANSIENT);
             sqlite3_bind_int64(insert, 3, now);
             sqlite3_bind_int(insert, 4, verified ? 1 : 0);
+            if (key)
+                sqlite3_bind_text(insert, 5, key->data(), int(key->size()), SQLITE_TRANSIENT);
+            else
+                sqlite3_bind_null(insert, 5);
             int result = sqlite3_step(insert);
             sqlite3_reset(insert);
-            if (result == SQLITE_DONE && verified)
+            // The same submission came before (this batch's included): nothing is added.
+            pending.already_stored = result == SQLITE_DONE && sqlite3_changes(db) == 0;
+            if (result == SQLITE_DONE && verified && !pending.already_stored)
                 result = insert_proof(sqlite3_last_insert_rowid(db), *pending.record);
             if (result != SQLITE_DONE) {
                 error = "cannot store a score in " + path_ + ": " + sqlite3_errmsg(db);
@@ -257,20 +290,25 @@ class SqliteStore final : public ScoreStore {
             fail(db, "cannot read from");
     }
 
-    // Brings a database from before replays up to date, in one transaction so that two
-    // servers opening it together do not both add the column.
-    void add_replay_schema() {
+    // Brings a database from an older server up to date (the replays' tables, the game
+    // key), in one transaction so that two servers opening it together do not both add a
+    // column.
+    void bring_schema_up_to_date() {
         execute("BEGIN IMMEDIATE");
         try {
-            bool has_mark = false;
+            bool has_mark = false, has_game_key = false;
             Statement columns = prepare(db_.get(), "PRAGMA table_info(scores)");
             step_rows(db_.get(), columns.get(), [&](sqlite3_stmt* row) {
                 auto name = reinterpret_cast<const char*>(sqlite3_column_text(row, 1));
                 has_mark = has_mark || (name && std::string(name) == "verified");
+                has_game_key = has_game_key || (name && std::string(name) == "game_key");
             });
             if (!has_mark)
                 execute("ALTER TABLE scores ADD COLUMN verified INTEGER NOT NULL DEFAULT 0");
             execute(replay_schema);
+            if (!has_game_key)
+                execute("ALTER TABLE scores ADD COLUMN game_key TEXT");
+            execute(submission_index);
             execute("COMMIT");
         } catch (...) {
             sqlite3_exec(db_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
@@ -336,11 +374,11 @@ class SqliteStore final : public ScoreStore {
     Statement insert_, insert_replay_, insert_level_;
     std::mutex mutex_; // db_ and its statements
     Database reader_;
-    Statement best_, best_verified_;
+    Statement best_, best_verified_, find_submission_;
     std::mutex reader_mutex_; // reader_ and its statements
 
     CommitQueue queue_{
-        [this](const std::vector<PendingScore>& batch) { return write_batch(batch); }};
+        [this](std::vector<PendingScore>& batch) { return write_batch(batch); }};
 };
 } // namespace
 

@@ -6,8 +6,8 @@
 #include <stdexcept>
 #include <string_view>
 
-void http_fail(const std::string& message) {
-    throw std::runtime_error(message);
+void http_fail(const std::string& message, HttpFailure kind) {
+    throw HttpError(message, kind);
 }
 
 void print_progress(const char* prefix, std::string_view text) {
@@ -67,20 +67,30 @@ class Words {
     std::string_view rest_;
 };
 
-// A length header's value: a plain decimal number no larger than the body the game takes.
+// A length header's value: a plain decimal number no larger than the body the game takes;
+// -2 when it is none.
 long read_content_length(std::string_view word) {
     size_t value = 0;
     auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
     if (word.empty() || word[0] < '0' || word[0] > '9' || error != std::errc() ||
         end != word.data() + word.size() || value > http_max_body_bytes)
-        http_fail("Invalid HTTP reply");
+        return -2;
     return static_cast<long>(value);
 }
 
-// Checks the status line and reads the header lines that matter. Returns the content
-// length, or -1 when the reply has none.
-long read_header_block(std::string_view block) {
-    long content_length = -1;
+// What the header block says.
+struct ReplyHead {
+    int code = 0;
+    std::string status_rest;  // the status line after the code
+    long content_length = -1; // -1 when the reply has none
+    std::string fault;        // the first header that the game cannot read, if any
+};
+
+// Reads the status line and the header lines that matter. A block that is no HTTP reply
+// fails at once; a header the game cannot read is noted in `fault`, in the order of the
+// lines, for a reply of status 200 to fail with.
+ReplyHead read_header_block(std::string_view block) {
+    ReplyHead head;
     bool status_line = true;
     while (!block.empty()) {
         size_t end = block.find("\r\n");
@@ -89,25 +99,63 @@ long read_header_block(std::string_view block) {
         if (status_line) {
             status_line = false;
             if (words.next().substr(0, 5) != "HTTP/")
-                http_fail("Invalid HTTP reply");
-            int code = 0;
-            words.next_int(code);
-            if (code != 200)
-                http_fail("HTTP error (" + std::to_string(code) +
-                          "): " + std::string(words.rest()));
+                http_fail("Invalid HTTP reply", HttpFailure::bad_reply);
+            words.next_int(head.code);
+            head.status_rest = std::string(words.rest());
             continue;
         }
         std::string_view name = words.next();
         if (name == "Content-length:" || name == "Content-Length:") {
-            content_length = read_content_length(words.next());
+            head.content_length = read_content_length(words.next());
+            if (head.content_length == -2 && head.fault.empty())
+                head.fault = "Invalid HTTP reply";
         } else if (name == "Transfer-encoding:" || name == "Transfer-Encoding:") {
-            if (words.next() == "chunked")
-                http_fail("chunked encoding not supported");
+            if (words.next() == "chunked" && head.fault.empty())
+                head.fault = "chunked encoding not supported";
         }
     }
     if (status_line)
-        http_fail("Invalid HTTP reply");
-    return content_length;
+        http_fail("Invalid HTTP reply", HttpFailure::bad_reply);
+    return head;
+}
+
+// The first line of a refusal's body, as plain printable text.
+std::string reason_line(std::string_view body) {
+    std::string line;
+    for (char c : body.substr(0, body.find('\n'))) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte < 0x7f)
+            line += c;
+    }
+    while (!line.empty() && line.back() == ' ')
+        line.pop_back();
+    return line;
+}
+
+// A reply of a status other than 200 fails with its code. The server's reason is read
+// from a body whose length is given (never waiting for a close that may not come); a
+// reason that cannot be read is left out.
+[[noreturn]] void fail_with_status(const ReplyHead& head, std::string body,
+                                   const ReceiveBytes& receive) {
+    const std::string message =
+        "HTTP error (" + std::to_string(head.code) + "): " + head.status_rest;
+    if (head.content_length < 0 || !head.fault.empty())
+        throw HttpError(message, HttpFailure::status, head.code);
+    const size_t wanted =
+        std::min(static_cast<size_t>(head.content_length), http_max_reason_bytes);
+    try {
+        char piece[64];
+        while (body.size() < wanted) {
+            size_t got = receive(piece, std::min(wanted - body.size(), sizeof piece));
+            if (got == 0)
+                break;
+            body.append(piece, got);
+        }
+    } catch (const std::runtime_error&) {
+        // The code says enough.
+    }
+    throw HttpError(message, HttpFailure::status, head.code,
+                    reason_line(std::string_view(body).substr(0, wanted)));
 }
 
 } // namespace
@@ -118,7 +166,7 @@ std::string read_http_reply(const ReceiveBytes& receive) {
     size_t header_end = std::string::npos;
     while (header_end == std::string::npos) {
         if (buffer.size() >= http_max_header_bytes)
-            http_fail("Invalid HTTP reply");
+            http_fail("Invalid HTTP reply", HttpFailure::bad_reply);
         char piece[64];
         size_t got = receive(piece, sizeof piece);
         if (got == 0)
@@ -129,10 +177,15 @@ std::string read_http_reply(const ReceiveBytes& receive) {
     }
     size_t h = header_end + 4;
     if (h > http_max_header_bytes)
-        http_fail("Invalid HTTP reply");
+        http_fail("Invalid HTTP reply", HttpFailure::bad_reply);
     print_progress("headers: ", std::string_view(buffer).substr(0, h));
 
-    long content_length = read_header_block(std::string_view(buffer).substr(0, header_end));
+    const ReplyHead head = read_header_block(std::string_view(buffer).substr(0, header_end));
+    if (head.code != 200)
+        fail_with_status(head, buffer.substr(h), receive);
+    if (!head.fault.empty())
+        http_fail(head.fault, HttpFailure::bad_reply);
+    const long content_length = head.content_length;
     std::printf("HTTP reply length %ld\n", content_length);
 
     // The body: what came with the headers, then up to the length or to the close.
@@ -152,7 +205,7 @@ std::string read_http_reply(const ReceiveBytes& receive) {
     } else {
         while (size_t got = receive(piece, sizeof piece)) {
             if (reply_body.size() + got > http_max_body_bytes)
-                http_fail("Invalid HTTP reply");
+                http_fail("Invalid HTTP reply", HttpFailure::bad_reply);
             reply_body.append(piece, got);
         }
     }

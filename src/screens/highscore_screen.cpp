@@ -8,6 +8,7 @@
 #include "platform/window.h"
 #include "scene/overlay_panel.h"
 #include "screens/name_entry.h"
+#include "screens/waiting_scores_panel.h"
 #include "screens/widgets.h"
 #include "turning/progress.h"
 
@@ -54,25 +55,31 @@ void end_name_entry() {
     SDL_StopTextInput();
 }
 
-// Sends the typed name with the money, signed. Only a stored score clears the money, so
-// the same score is never sent twice and a failed one can be tried again later. The game's
-// replay goes with it, so that the server can play the game again.
+// Sends the typed name with the money, signed, with the game's replay, so that the server
+// can play the game again. Only a score that is stored or kept for later clears the money,
+// so the same score is never offered twice and a refused one can be tried again later. A
+// score that finds no server waits in the local database and goes out the next time the
+// screen opens.
 void submit_score() {
-    const std::string& replay = highscore_state.game_replay;
-    const std::string form =
-        replay.empty()
-            ? submission_form(highscore_state.player_name, progress.money, submit_key())
-            : submission_form_with_replay(highscore_state.player_name, progress.money,
-                                          submit_key(), replay);
-    try {
-        http_request(highscore_server(), highscore_submit_path, form);
-    } catch (const std::runtime_error& e) {
-        render_label(highscore_state.status, ui_font, e.what());
+    HighscoreScreenState& screen = highscore_state;
+    const Submission submission{screen.player_name, progress.money, screen.game_replay};
+    const SubmissionOutcome outcome =
+        send_submission(submission, submit_key(), [](const std::string& form) {
+            http_request(highscore_server(), highscore_submit_path, form);
+        });
+    if (outcome.fate == SubmissionFate::refused) {
+        render_label(screen.status, ui_font, "Refused: " + outcome.reason);
         return;
     }
+    if (outcome.fate == SubmissionFate::waiting) {
+        render_label(screen.status, ui_font, outcome.reason);
+        if (!keep_for_later(submission, outcome))
+            return;
+    }
     progress.money = 0;
-    highscore_state.game_replay.clear();
-    fetch_highscores();
+    screen.game_replay.clear();
+    if (outcome.fate == SubmissionFate::sent)
+        fetch_highscores();
 }
 
 void highscore_event(const SDL_Event& event) {
@@ -151,6 +158,7 @@ void draw_highscore_screen() {
         draw_money_counter(progress.money);
     draw_back_button(screen.back_sprite);
     draw_label_at(screen.status, 10, h / 2 - 50);
+    draw_waiting_scores();
     if (screen.entering_name) {
         draw_sprite_at(screen.entername_sprite, 10, h / 2);
         draw_label_at(screen.name_label, 10, h / 2 + 70);
@@ -223,6 +231,8 @@ void enter_highscore_screen() {
     screen.entering_name = false;
     screen.leaving = false;
     render_label(screen.status, ui_font, "");
+    // Scores that waited for the network go first, so that the list shows them.
+    send_waiting_scores();
     fetch_highscores();
     // Only a positive score that beats the fifth entry goes on the list.
     if (progress.money > 0 && screen.scores[highscore_list_size - 1] < progress.money)

@@ -2,6 +2,8 @@
 #include "online/highscore_protocol.h"
 #include "support/fake_http_server.h"
 
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 
 namespace {
@@ -65,11 +67,13 @@ TEST(HighScores, QualifyingScoreIsTypedAndSentThenTheListComesAgain) {
     EXPECT_GT(differing_pixels(entry, after, {10, 384, 300, 100}), 500);
 }
 
-// A failed submission shows its message, keeps the money and does not reopen the entry;
-// the next visit asks for the name again.
-TEST(HighScores, FailedSubmissionKeepsTheMoneyAndShowsWhy) {
-    FakeHttpServer server(std::vector<std::string>{ok_reply(five_entries), "HTTP/1.1 503 Busy\r\nContent-Length: 0\r\n\r\n",
-                        ok_reply(five_entries)});
+// A refused submission shows why, keeps the money and does not reopen the entry; the next
+// visit asks for the name again.
+TEST(HighScores, RefusedSubmissionKeepsTheMoneyAndShowsWhy) {
+    FakeHttpServer server(std::vector<std::string>{
+        ok_reply(five_entries),
+        "HTTP/1.1 403 Forbidden\r\nContent-Length: 16\r\n\r\nwrong signature\n",
+        ok_reply(five_entries)});
     GameRun game;
     game.highscore_server = server.address();
     Script script;
@@ -88,6 +92,64 @@ TEST(HighScores, FailedSubmissionKeepsTheMoneyAndShowsWhy) {
     EXPECT_GT(count_pixels(failed, {10, 334, 300, 20}, white_pixel), 30);
     const Picture again = read_png(game.file("again.png"));
     EXPECT_EQ(differing_pixels(failed, again, control_rect(Control::money_counter)), 0);
+}
+
+// A server that cannot take the score now (503) leaves it waiting: the money is cleared,
+// the score is kept with its replay, and the next visit sends it again byte for byte
+// before it fetches the list.
+TEST(HighScores, AScoreTheServerCannotTakeNowIsSentAgainOnTheNextVisit) {
+    FakeHttpServer server(std::vector<std::string>{
+        ok_reply(five_entries),
+        "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\n\r\n",
+        ok_reply("stored\n"), ok_reply(five_entries)});
+    GameRun game;
+    game.highscore_server = server.address();
+    Script script;
+    script.at(43, "text Ann").key(44, "Return");
+    script.key(48, "Escape").click(50, Control::menu_high_scores);
+    script.key(53, "Escape").key(55, "Escape");
+    ChildResult run = game.run(money_then_high_scores + script.text());
+    ASSERT_EQ(run.exit_status, 0) << run.err;
+
+    const std::vector<std::string> requests = server.requests();
+    ASSERT_EQ(requests.size(), 4u) << run.out;
+    EXPECT_EQ(requests[1].rfind("POST /Karvelon/submit.php HTTP/1.1\r\n", 0), 0u);
+    EXPECT_EQ(requests[2], requests[1]);
+    EXPECT_EQ(requests[3].rfind("GET /Karvelon/highscores.txt HTTP/1.1\r\n", 0), 0u);
+    EXPECT_EQ(lines_starting(run.out, "scores waiting: "),
+              (std::vector<std::string>{"scores waiting: 0", "scores waiting: 1",
+                                        "scores waiting: 0"}));
+}
+
+// A records database that cannot keep the score: the screen says so and why, the money
+// stays on offer (so the score can be sent from the menu's high scores later in this run),
+// and the game goes on.
+TEST(HighScores, AScoreThatCannotBeKeptForLaterStaysOnOfferAndTheScreenSaysWhy) {
+    GameRun game; // nothing listens at its server address
+    std::filesystem::create_directories(game.file(".local/share/karvelon"));
+    std::ofstream(game.file(".local/share/karvelon/records.sqlite"))
+        << "this is no database, but it is long enough to look like a header";
+    Script script;
+    script.at(43, "text Ann").key(44, "Return").screenshot(46, game.file("not-kept.png"));
+    script.key(48, "Escape").click(50, Control::menu_high_scores);
+    script.screenshot(53, game.file("again.png")).key(54, "Escape").key(56, "Escape");
+    script.key(58, "Escape");
+    ChildResult run = game.run(money_then_high_scores + script.text());
+    ASSERT_EQ(run.exit_status, 0) << run.err;
+    EXPECT_NE(run.err.find("records.sqlite: file is not a database"), std::string::npos)
+        << run.err;
+    EXPECT_TRUE(lines_starting(run.out, "scores waiting: ").empty()) << run.out;
+
+    // The reason under the title, and the money still at the top right on the next visit,
+    // where the name entry opens again.
+    const Picture not_kept = read_png(game.file("not-kept.png"));
+    EXPECT_GT(count_pixels(not_kept, {10, 84, 490, 40}, white_pixel), 100);
+    const Picture again = read_png(game.file("again.png"));
+    EXPECT_EQ(differing_pixels(not_kept, again, control_rect(Control::money_counter)), 0);
+    EXPECT_GT(count_pixels(again, control_rect(Control::money_counter), [](const uint8_t* rgb) {
+                  return rgb[0] > 150;
+              }),
+              100);
 }
 
 // Escape closes the name entry without sending; a second Escape leaves the screen and a

@@ -13,11 +13,17 @@
 #include "screens/settings_screen.h"
 #include "screens/shop_screen.h"
 
+#include "support/temp_dir.h"
+
 #include <cstdlib>
 
 void ScreensTest::SetUp() {
     SceneTest::SetUp();
     setenv("KARVELON_HIGHSCORE_SERVER", "127.0.0.1:1", 1);
+    // What the screens keep for the player (the records database) stays in the test's own
+    // folder, removed when the tests end.
+    static TempDir data_home;
+    setenv("XDG_DATA_HOME", data_home.path().c_str(), 1);
     resize_screen(1024, 768);
     frame_clock_state = FrameClockState{true, 0.05f};
     sound_hooks = SoundHooks{};

@@ -28,7 +28,13 @@ class MemoryStore final : public ScoreStore {
         return best;
     }
     // Nothing here is verified: the cache of the list is all these tests look at.
-    void add_record(const ScoreRecord& record) override { add_score(record.score, record.name); }
+    bool add_record(const ScoreRecord& record) override {
+        add_score(record.score, record.name);
+        return true;
+    }
+    bool holds_submission(const std::string&, int32_t, const std::string&) override {
+        return false;
+    }
     std::vector<HighscoreEntry> best_verified_scores(int) override { return {}; }
     PageData page_data(int) override { return {}; }
     std::optional<std::string> replay(int64_t) override { return std::nullopt; }

@@ -92,7 +92,7 @@ TEST(MonkeyScript, ALongScriptTriesEverything) {
 
 TEST(MonkeyScript, APlanThatMayNotQuitNeverLeavesTheMainMenu) {
     // Neither Escape nor q, and no left press on the menu's Quit button at the window size
-    // of the moment: the lowest of the six buttons, 256 x 40, 30 pixels from the right.
+    // of the moment: the lowest of the seven buttons, 256 x 40, 30 pixels from the right.
     for (uint64_t seed : {1ull, 2ull, 3ull}) {
         MonkeyPlan plan = plan_of(seed, 20000, false);
         plan.cheat_code = "quack"; // a code with a q is never typed

@@ -295,11 +295,11 @@ class ScriptWriter {
         wait(2, 10);
     }
 
-    // The main menu's six buttons (256 x 40) stand at the bottom right, top to bottom:
-    // Start, Help, High scores, Settings, Credits, Quit.
+    // The main menu's seven buttons (256 x 40) stand at the bottom right, top to bottom:
+    // Start, Help, High scores, Records, Settings, Credits, Quit.
     void menu_button(int i) {
         int x, y;
-        inside(width_ - 286, height_ - 240 + 40 * i, 256, 40, x, y);
+        inside(width_ - 286, height_ - 280 + 40 * i, 256, 40, x, y);
         click_at(x, y);
     }
     void menu_start() {
@@ -307,7 +307,7 @@ class ScriptWriter {
         wait(5, 20);
     }
     void menu_other() {
-        menu_button(random_.range(1, plan_.allow_quit && random_.chance(0.05) ? 5 : 4));
+        menu_button(random_.range(1, plan_.allow_quit && random_.chance(0.05) ? 6 : 5));
     }
 
     // The back buttons of the help, credits, settings, high scores and the shop, and the

@@ -1,6 +1,7 @@
 #include "app/game_replay.h"
 
 #include "app/play_input.h"
+#include "base/data_folder.h"
 #include "base/format.h"
 #include "replay/recorder.h"
 #include "screens/highscore_screen.h"
@@ -58,17 +59,8 @@ std::string write_replay_file(const ReplayFile& replay) {
 } // namespace
 
 std::string replay_folder() {
-    const char* data_home = std::getenv("XDG_DATA_HOME");
-    std::string base;
-    if (data_home && data_home[0] == '/') {
-        base = data_home;
-    } else {
-        const char* home = std::getenv("HOME");
-        if (!home || !home[0])
-            return "";
-        base = std::string(home) + "/.local/share";
-    }
-    return base + "/karvelon/replays";
+    const std::string folder = game_data_folder();
+    return folder.empty() ? folder : folder + "/replays";
 }
 
 void start_game_replay(uint64_t seed) {

@@ -5,6 +5,7 @@ cmake_minimum_required(VERSION 3.25)
 
 # The folders each folder may include, itself always allowed.
 set(allowed_base "")
+set(allowed_records "base")
 set(allowed_resources "base")
 set(allowed_graphics "resources;base")
 set(allowed_mixer "base")
@@ -15,12 +16,13 @@ set(allowed_replay "turning;mixer;base")
 set(allowed_scene "turning;graphics;platform;audio;mixer;resources;base")
 set(allowed_online "base")
 set(allowed_online_client "online;base")
-set(allowed_screens "scene;online_client;online;turning;graphics;platform;audio;mixer;resources;base")
-set(allowed_app "screens;scene;online_client;online;replay;turning;graphics;platform;audio;mixer;resources;base")
+set(allowed_screens "records;scene;online_client;online;turning;graphics;platform;audio;mixer;resources;base")
+set(allowed_app "records;screens;scene;online_client;online;replay;turning;graphics;platform;audio;mixer;resources;base")
 set(allowed_server "online;replay;turning;mixer;base")
 
 # The outside libraries each folder may include.
 set(outside_base "")
+set(outside_records "sqlite")
 set(outside_resources "")
 set(outside_graphics "sdl;gl;png")
 set(outside_mixer "")
@@ -79,7 +81,7 @@ function(library_of header out)
   set(${out} ${lib} PARENT_SCOPE)
 endfunction()
 
-set(folders base resources graphics audio platform turning replay scene online screens app)
+set(folders base records resources graphics audio platform turning replay scene online screens app)
 set(faults 0)
 file(GLOB_RECURSE sources RELATIVE ${ROOT}
      ${ROOT}/src/*.h ${ROOT}/src/*.cpp ${ROOT}/server/*.h ${ROOT}/server/*.cpp)

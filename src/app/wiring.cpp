@@ -1,6 +1,7 @@
 #include "app/wiring.h"
 
 #include "app/game_replay.h"
+#include "app/ghost.h"
 #include "app/play_input.h"
 #include "app/play_loop.h"
 #include "audio/game_sounds.h"
@@ -8,6 +9,7 @@
 #include "audio/mixer.h"
 #include "audio/music.h"
 #include "platform/window.h"
+#include "records/records.h"
 #include "replay/recorder.h"
 #include "resources/settings.h"
 #include "scene/hud.h"
@@ -22,4 +24,5 @@ void install_hooks() {
     turning_hooks.open_shop_from_play = open_shop_from_play;
     play_input.frame_played = record_frame;
     window_hooks.before_quit = save_replay_of_closed_game;
+    ghost_hooks.best_level_run = [](int32_t level) { return best_level_run(level); };
 }

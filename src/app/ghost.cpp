@@ -83,7 +83,7 @@ void stop_ghost() {
 const float* ghost_profile_now() {
     const GhostRun* run = ghost_state.run.get();
     if (!show_ghost || !run || run->failed() || ghost_state.level != progress.level_index ||
-        !progress.current_level)
+        !progress.current_level || play.piece_index >= piece_count(*progress.current_level))
         return nullptr;
     const float time = static_cast<float>(progress.current_level->time_limit) - progress.time_left;
     return ghost_profile_at(run->track(), time, play.piece_index);

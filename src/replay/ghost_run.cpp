@@ -134,7 +134,8 @@ void GhostRun::play_slice(int64_t& budget) {
                                !same_payments(frame_report.paid, input_.paid)))
             throw GhostFault{format_string("level %d frame %u does not play as recorded",
                                            int(section.level + 1), unsigned(frame_))};
-        if (section.level == level_)
+        // The frame that ends the level after its last piece leaves no piece on the lathe.
+        if (section.level == level_ && play.piece_index < piece_count(*progress.current_level))
             ghost_record(track_, level_time(), play.piece_index, wood.wood_profile);
         ++frame_;
         --budget;

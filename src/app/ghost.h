@@ -20,6 +20,9 @@ struct GhostHooks {
 };
 extern GhostHooks ghost_hooks;
 
+// The replay of the level's best run in the player's records (the hook the game installs).
+std::optional<std::string> best_run_in_records(int32_t level);
+
 struct GhostState {
     std::unique_ptr<GhostRun> run; // the best run of the level being played, if any
     int32_t level = -1;            // the level it is for

@@ -9,7 +9,6 @@
 #include "audio/mixer.h"
 #include "audio/music.h"
 #include "platform/window.h"
-#include "records/records.h"
 #include "replay/recorder.h"
 #include "resources/settings.h"
 #include "scene/hud.h"
@@ -24,5 +23,5 @@ void install_hooks() {
     turning_hooks.open_shop_from_play = open_shop_from_play;
     play_input.frame_played = record_frame;
     window_hooks.before_quit = save_replay_of_closed_game;
-    ghost_hooks.best_level_run = [](int32_t level) { return best_level_run(level); };
+    ghost_hooks.best_level_run = best_run_in_records;
 }

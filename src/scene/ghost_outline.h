@@ -10,9 +10,9 @@ struct GhostOutlineState {
 };
 extern GhostOutlineState ghost_outline;
 
-// A pale amber, mostly see-through: present, but never mistaken for the wood's white or
+// A pale yellow, half see-through: present, but never mistaken for the wood's white or
 // the target's blue.
-constexpr float ghost_outline_colour[4] = {1.0f, 0.72f, 0.25f, 0.5f};
+constexpr float ghost_outline_colour[4] = {1.0f, 0.9f, 0.35f, 0.6f};
 
 // Draws the ghost's outline in the outline diagram's frame (the current matrix), blended
 // and without writing depth, so that the wood's and the target's lines drawn after it

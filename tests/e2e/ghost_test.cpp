@@ -2,6 +2,7 @@
 #include "records/records.h"
 #include "support/files.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -44,9 +45,21 @@ std::string saved_replay(const std::string& out) {
     return saved.size() == 1 ? saved[0].substr(14) : "";
 }
 
-// A pale amber line blended over the room: more red than blue, and not grey.
-bool amber_pixel(const uint8_t* rgb) {
-    return rgb[0] > rgb[2] + 40 && rgb[1] > rgb[2] + 10;
+// Of the pixels where `ghost` differs from `plain`, how many the ghost's frame shows
+// yellower (red and green up against blue): a pale yellow line blended over the room.
+int yellower_pixels(const Picture& ghost, const Picture& plain, int& differing) {
+    differing = 0;
+    int yellower = 0;
+    auto yellowness = [](const uint8_t* p) { return int(p[0]) + int(p[1]) - 2 * int(p[2]); };
+    for (int y = 0; y < ghost.height; ++y)
+        for (int x = 0; x < ghost.width; ++x) {
+            const uint8_t *a = ghost.at(x, y), *b = plain.at(x, y);
+            if (std::abs(a[0] - b[0]) <= 8 && std::abs(a[1] - b[1]) <= 8 && std::abs(a[2] - b[2]) <= 8)
+                continue;
+            ++differing;
+            yellower += yellowness(a) > yellowness(b);
+        }
+    return yellower;
 }
 
 } // namespace
@@ -71,11 +84,12 @@ TEST(Ghost, ShowsWithGOnAndNotWithGOff) {
     const Picture ghost_off = read_png(ghost.file("after.png"));
     const PixelRect whole{0, 0, with_ghost.width, with_ghost.height};
 
-    // On: an amber line where the play without a best run has none.
-    const int shown = differing_pixels(with_ghost, plain_on, whole, 8);
+    // On: a yellow line where the play without a best run has none (the best run's groove
+    // in the first piece), and nothing else changed.
+    int shown = 0;
+    const int yellower = yellower_pixels(with_ghost, plain_on, shown);
     EXPECT_GT(shown, 100);
-    EXPECT_GT(count_pixels(with_ghost, whole, amber_pixel),
-              count_pixels(plain_on, whole, amber_pixel) + 100);
+    EXPECT_GE(yellower, shown * 9 / 10);
     // Off: the frame of a game without a best run, to the pixel.
     EXPECT_EQ(differing_pixels(ghost_off, plain_off, whole), 0);
     EXPECT_EQ(ghost.saved_setting("ghost"), "no");
@@ -90,7 +104,14 @@ TEST(Ghost, ShowsWithGOnAndNotWithGOff) {
     ChildResult verified_ghost = run_child(KARVELON_VERIFY, {ghost_replay}, {}, ghost.home.path(), 60);
     ASSERT_EQ(verified_ghost.exit_status, 0) << verified_ghost.err;
     EXPECT_EQ(verified_ghost.out, verified_plain.out);
-    EXPECT_EQ(read_file(ghost_replay).substr(40), read_file(plain_replay).substr(40));
+    // To the byte, but for the start time in the header and the checksum at the end.
+    const std::string ghost_bytes = read_file(ghost_replay), plain_bytes = read_file(plain_replay);
+    ASSERT_EQ(ghost_bytes.size(), plain_bytes.size());
+    ASSERT_GT(ghost_bytes.size(), 11u);
+    // Magic, format version, game version (length and bytes), tables hash, seed, start time.
+    const size_t header = 8 + 2 + 1 + static_cast<uint8_t>(ghost_bytes[10]) + 8 + 8 + 8;
+    const size_t played = ghost_bytes.size() - header - 4;
+    EXPECT_EQ(ghost_bytes.substr(header, played), plain_bytes.substr(header, played));
 
     // The next run starts with the best run hidden, as it was left; G shows it again.
     GameRun hidden;

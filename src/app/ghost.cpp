@@ -18,7 +18,7 @@ namespace {
 // A replay of a whole game is a few hundred kilobytes; anything much bigger is no replay.
 constexpr std::streamsize max_replay_file = 64 << 20;
 // Recorded frames played between two looks at the clock, and the time a frame may spend.
-constexpr int64_t frames_per_look = 128;
+constexpr int64_t frames_per_look = 64;
 constexpr std::chrono::microseconds time_per_frame{3000};
 
 bool read_replay_file(const std::string& path, std::vector<uint8_t>& bytes) {

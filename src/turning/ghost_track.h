@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <vector>
 
 // The wood of an earlier run of a level, kept at fixed steps of the level's time, so that
@@ -30,8 +31,9 @@ struct GhostTrack {
     // The moment k * ghost_sample_step is samples[k] (the first frame at or after it).
     std::vector<GhostSample> samples;
     // Profiles kept by the samples and the pieces' ends; a profile that did not change
-    // since the last one kept is kept once.
-    std::vector<GhostProfile> profiles;
+    // since the last one kept is kept once. A deque: a long level's megabytes are never
+    // copied to grow, and a profile handed out stays where it is.
+    std::deque<GhostProfile> profiles;
     // Per piece: its profile when it came onto the lathe, and its last (-1: never seen).
     int32_t first_profile[max_pieces];
     int32_t last_profile[max_pieces];

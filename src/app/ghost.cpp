@@ -2,6 +2,7 @@
 
 #include "replay/ghost_run.h"
 #include "resources/settings.h"
+#include "screens/window_keys.h"
 #include "turning/play_state.h"
 #include "turning/progress.h"
 
@@ -92,4 +93,11 @@ const float* ghost_profile_now() {
 void toggle_ghost() {
     if (const SettingSpec* row = ghost_setting())
         apply_setting(*row, !show_ghost);
+    // Said at once, also when there is nothing to show: the key did something.
+    if (!show_ghost)
+        show_screen_note("Your best run hidden (G)");
+    else if (ghost_state.run)
+        show_screen_note("Your best run shown (G)");
+    else
+        show_screen_note("No best run of this level yet (G)");
 }

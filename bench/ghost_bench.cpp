@@ -17,7 +17,8 @@ namespace {
 
 std::vector<uint8_t> golden() {
     std::ifstream in(KARVELON_GOLDEN_REPLAY, std::ios::binary);
-    std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in),
+                               std::istreambuf_iterator<char>()};
     if (bytes.empty())
         throw std::runtime_error("no golden replay at " KARVELON_GOLDEN_REPLAY);
     return bytes;
@@ -68,7 +69,8 @@ void BM_GhostOfLevel(benchmark::State& state) {
     state.counters["slices"] = static_cast<double>(slices);
     state.counters["longest_slice_cpu_ms"] = longest_slice;
     state.counters["longest_slice_at"] = static_cast<double>(longest_at);
-    state.counters["kept_profiles_kB"] = static_cast<double>(profiles * sizeof(GhostProfile)) / 1024;
+    state.counters["kept_profiles_kB"] =
+        static_cast<double>(profiles * sizeof(GhostProfile)) / 1024;
 }
 BENCHMARK(BM_GhostOfLevel)->Arg(0)->Arg(5)->Unit(benchmark::kMillisecond);
 

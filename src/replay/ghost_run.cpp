@@ -173,7 +173,8 @@ void GhostRun::end_section() {
     const LevelSpec& spec = *progress.current_level;
     if (!progress.level_over || progress.money != section.money ||
         score_state_hash() != section.state_hash)
-        throw GhostFault{format_string("level %d does not end as recorded", int(section.level + 1))};
+        throw GhostFault{
+            format_string("level %d does not end as recorded", int(section.level + 1))};
     if (controls.quit_requested || !level_passed(spec, level_total(spec, progress.piece_scores)))
         throw GhostFault{format_string("the game ends at level %d", int(section.level + 1))};
     clear_particles();

@@ -12,8 +12,8 @@ namespace fs = std::filesystem;
 
 // Play begins at frame 6 (a frame is 0.05 s); nothing is cut, so the wood's outline is the
 // blank's. The best run had cut its first piece by 30 s into the level.
-constexpr int shown_frame = 606;  // ghost as the run starts
-constexpr int g_frame = 608;      // G
+constexpr int shown_frame = 606; // ghost as the run starts
+constexpr int g_frame = 608;     // G
 constexpr int after_g_frame = 612;
 
 Script watch_and_press_g(const GameRun& game) {
@@ -54,7 +54,8 @@ int yellower_pixels(const Picture& ghost, const Picture& plain, int& differing) 
     for (int y = 0; y < ghost.height; ++y)
         for (int x = 0; x < ghost.width; ++x) {
             const uint8_t *a = ghost.at(x, y), *b = plain.at(x, y);
-            if (std::abs(a[0] - b[0]) <= 8 && std::abs(a[1] - b[1]) <= 8 && std::abs(a[2] - b[2]) <= 8)
+            if (std::abs(a[0] - b[0]) <= 8 && std::abs(a[1] - b[1]) <= 8 &&
+                std::abs(a[2] - b[2]) <= 8)
                 continue;
             ++differing;
             yellower += yellowness(a) > yellowness(b);
@@ -100,8 +101,10 @@ TEST(Ghost, ShowsWithGOnAndNotWithGOff) {
     const std::string plain_replay = saved_replay(plain_run.out);
     const std::string ghost_replay = saved_replay(ghost_run.out);
     ASSERT_FALSE(ghost_replay.empty()) << ghost_run.out;
-    ChildResult verified_plain = run_child(KARVELON_VERIFY, {plain_replay}, {}, plain.home.path(), 60);
-    ChildResult verified_ghost = run_child(KARVELON_VERIFY, {ghost_replay}, {}, ghost.home.path(), 60);
+    ChildResult verified_plain =
+        run_child(KARVELON_VERIFY, {plain_replay}, {}, plain.home.path(), 60);
+    ChildResult verified_ghost =
+        run_child(KARVELON_VERIFY, {ghost_replay}, {}, ghost.home.path(), 60);
     ASSERT_EQ(verified_ghost.exit_status, 0) << verified_ghost.err;
     EXPECT_EQ(verified_ghost.out, verified_plain.out);
     // To the byte, but for the start time in the header and the checksum at the end.

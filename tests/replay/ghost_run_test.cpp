@@ -119,8 +119,8 @@ TEST(GhostRun, LeavesTheGameBesideItAsItPlaysAlone) {
         EXPECT_FALSE(ghost.failed()) << ghost.error();
         ASSERT_EQ(beside.size(), alone.size());
         for (size_t i = 0; i < alone.size(); ++i)
-            EXPECT_TRUE(beside[i] == alone[i]) << "ghost of level " << c.level + 1
-                                               << ", level " << i + 1 << " of the game";
+            EXPECT_TRUE(beside[i] == alone[i])
+                << "ghost of level " << c.level + 1 << ", level " << i + 1 << " of the game";
     }
 }
 
@@ -174,9 +174,10 @@ TEST(GhostRun, AReplayThatCannotGiveTheRunGivesNone) {
         {"a level the game did not reach", changed([](ReplayFile& r) { r.levels.resize(2); }), 3,
          "does not reach level 4"},
         {"an earlier level that ends otherwise",
-         changed([](ReplayFile& r) { r.levels[0].money += 1; }), 2, "level 1 does not end as recorded"},
-        {"an earlier level's state",
-         changed([](ReplayFile& r) { r.levels[1].state_hash ^= 1; }), 2, "level 2 does not end as recorded"},
+         changed([](ReplayFile& r) { r.levels[0].money += 1; }), 2,
+         "level 1 does not end as recorded"},
+        {"an earlier level's state", changed([](ReplayFile& r) { r.levels[1].state_hash ^= 1; }), 2,
+         "level 2 does not end as recorded"},
     };
     for (const Case& c : cases) {
         // A game of its own on the lathe, in the middle of its first level.
@@ -198,7 +199,8 @@ TEST(GhostRun, AReplayThatCannotGiveTheRunGivesNone) {
             ++slices;
         EXPECT_TRUE(ghost.failed()) << c.what;
         EXPECT_FALSE(ghost.done()) << c.what;
-        EXPECT_NE(ghost.error().find(c.expected), std::string::npos) << c.what << ": " << ghost.error();
+        EXPECT_NE(ghost.error().find(c.expected), std::string::npos)
+            << c.what << ": " << ghost.error();
         EXPECT_EQ(ghost_profile_at(ghost.track(), 1, 0), nullptr) << c.what;
         EXPECT_TRUE(level_print() == before) << c.what;
         EXPECT_FALSE(mixer.silenced) << c.what;

@@ -1,8 +1,8 @@
 #include "turning/ghost_track.h"
 
 #include <cmath>
-#include <limits>
 #include <gtest/gtest.h>
+#include <limits>
 #include <optional>
 #include <vector>
 

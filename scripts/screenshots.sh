@@ -25,8 +25,8 @@ trap 'rm -rf "$script" "$home"' EXIT
 # the chisel pressed on the wood and drawn along it; then the shop from play's button.
 cat >"$script" <<SCRIPT
 30 screenshot $out/menu.png
-32 down left 866 548
-33 up left 866 548
+32 down left 866 508
+33 up left 866 508
 35 down left 864 738
 36 up left 864 738
 90 key Space

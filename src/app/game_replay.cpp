@@ -74,9 +74,9 @@ std::string save_game_replay() {
     return write_replay_file(finish_recorded_replay(false));
 }
 
-void save_replay_of_closed_game() {
+std::string save_replay_of_closed_game() {
     if (!recording_game())
-        return;
+        return "";
     if (session.in_update) {
         // Closed in a shop visit at the door, in the middle of a frame's update: no record
         // can hold half an update, so the replay ends with the levels played before this
@@ -84,10 +84,9 @@ void save_replay_of_closed_game() {
         ReplayFile replay = finish_recorded_replay(true);
         replay.levels.pop_back();
         replay.final_money = replay.levels.empty() ? 0 : replay.levels.back().money;
-        write_replay_file(replay);
-        return;
+        return write_replay_file(replay);
     }
     // The frame being played ends the replay: its actions happened, its update did not.
     const FrameInput& unfinished = finish_frame_input(0);
-    write_replay_file(finish_recorded_replay(true, recording_level() ? &unfinished : nullptr));
+    return write_replay_file(finish_recorded_replay(true, recording_level() ? &unfinished : nullptr));
 }

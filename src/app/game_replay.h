@@ -22,5 +22,5 @@ std::string save_game_replay();
 
 // The window was closed (or the program quit) in the middle of a game: the replay keeps
 // what was played up to this moment, the frame being played as its last. Installed as the
-// window's before_quit hook.
-void save_replay_of_closed_game();
+// window's before_quit hook. Returns the path, or "" when nothing was written.
+std::string save_replay_of_closed_game();

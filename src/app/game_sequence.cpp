@@ -1,5 +1,6 @@
 #include "app/game_sequence.h"
 
+#include "app/game_records.h"
 #include "app/game_replay.h"
 #include "app/hints.h"
 #include "app/play_loop.h"
@@ -9,7 +10,9 @@
 #include "screens/highscore_screen.h"
 #include "screens/main_menu.h"
 #include "screens/mission_screen.h"
+#include "screens/results_best.h"
 #include "screens/results_screen.h"
+#include "turning/level_results.h"
 #include "turning/play_frame.h"
 #include "turning/play_state.h"
 #include "turning/progress.h"
@@ -25,25 +28,34 @@ void play_game() {
     begin_game(seed);
     // The game is recorded from here to its end, and kept as a replay file.
     start_game_replay(seed);
+    start_game_record();
     while (level_table[progress.level_index].briefing) {
         progress.current_level = &level_table[progress.level_index];
         mission_screen();
         play_music(progress.current_level->music);
         start_level_recording();
+        note_level_reached();
         play_level();
         end_level_recording();
         // Leaving the level (Escape, then Y) ends the game on the spot: no results, no high
         // scores.
         if (controls.quit_requested) {
-            save_game_replay();
+            end_game_record(GameOutcome::left, save_game_replay());
             return;
         }
-        if (!results_screen())
+        // The run is recorded before its results show, so that a window closed on them
+        // keeps it; the screen shows the best it had to beat.
+        const LevelSpec& level = *progress.current_level;
+        const int32_t total = level_total(level, progress.piece_scores);
+        record_finished_level(total, level_passed(level, total));
+        const bool passed = results_screen();
+        hide_personal_best();
+        if (!passed)
             break;
         note_level_finished();
         progress.level_index += 1;
     }
-    save_game_replay();
+    end_game_record(GameOutcome::finished, save_game_replay());
     highscore_screen();
 }
 

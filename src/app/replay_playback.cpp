@@ -161,6 +161,21 @@ void show_level(const LevelSection& section) {
     clear_particles();
 }
 
+// A level played through as recorded, without drawing it, waiting for it or sounding it.
+void play_level_unseen(const LevelSection& section) {
+    Playback& p = playback;
+    FrameDecoder decoder(section.data.data(), section.data.size());
+    begin_level();
+    for (uint32_t n = 0; n < section.frames; ++n) {
+        decoder.next(p.next);
+        for (const PlayAction& action : p.next.actions)
+            apply_action(action);
+        play_frame(p.next);
+    }
+    stop_all_sounds();
+    clear_particles();
+}
+
 void show_results() {
     lazy_sound(hayjoo_sound);
     play_music("lobby.ogg");
@@ -181,7 +196,7 @@ void load_replay_for_playback(const std::string& path) {
     std::printf("replaying %s: %s", path.c_str(), verify_report(playback.verified).c_str());
 }
 
-void run_replay_playback() {
+void run_replay_playback(int first_level) {
     Playback& p = playback;
     const TurningHooks saved = turning_hooks;
     turning_hooks.open_shop_from_play = buy_at_door;
@@ -193,6 +208,10 @@ void run_replay_playback() {
         const LevelResult& result = p.verified.levels[i];
         progress.level_index = section.level;
         progress.current_level = &level_table[section.level];
+        if (section.level < first_level) {
+            play_level_unseen(section);
+            continue;
+        }
 
         enter_mission_screen();
         show_guarded(mission_loop);

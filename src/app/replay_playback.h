@@ -12,4 +12,6 @@
 void load_replay_for_playback(const std::string& path);
 
 // Shows the loaded replay in the window (start-up done) until it ends or the viewer leaves.
-void run_replay_playback();
+// From `first_level` (an index in the level table) on: the levels before it are played
+// through unseen, so that the shown one starts with the money and tools it had.
+void run_replay_playback(int first_level = 0);

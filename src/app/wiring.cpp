@@ -1,6 +1,6 @@
 #include "app/wiring.h"
 
-#include "app/game_replay.h"
+#include "app/game_records.h"
 #include "app/ghost.h"
 #include "app/play_input.h"
 #include "app/play_loop.h"
@@ -12,6 +12,7 @@
 #include "replay/recorder.h"
 #include "resources/settings.h"
 #include "scene/hud.h"
+#include "screens/records_screen.h"
 #include "turning/hooks.h"
 
 void install_hooks() {
@@ -22,6 +23,7 @@ void install_hooks() {
     turning_hooks.tool_changed = render_tool_name;
     turning_hooks.open_shop_from_play = open_shop_from_play;
     play_input.frame_played = record_frame;
-    window_hooks.before_quit = save_replay_of_closed_game;
+    window_hooks.before_quit = save_closed_game;
+    records_hooks.play_replay = show_records_replay;
     ghost_hooks.best_level_run = best_run_in_records;
 }

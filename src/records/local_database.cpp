@@ -2,13 +2,12 @@
 
 #include "base/data_folder.h"
 
-#include <sqlite3.h>
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <sqlite3.h>
+#include <sys/stat.h>
 #include <system_error>
 #include <utility>
 
@@ -37,7 +36,7 @@ LocalDatabase::LocalDatabase(const std::string& path) : path_(path) {
         return;
     }
     // Only a regular file (or none yet): reading a FIFO or a device would hang or worse.
-    struct stat info{};
+    struct stat info {};
     if (stat(path.c_str(), &info) == 0) {
         if (!S_ISREG(info.st_mode)) {
             error_ = "not a regular file";
@@ -48,7 +47,8 @@ LocalDatabase::LocalDatabase(const std::string& path) : path_(path) {
         return;
     }
     sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    const int rc =
+        sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) {
         error_ = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
         sqlite3_close(db);

@@ -15,7 +15,7 @@ std::string records_database_path();
 // they are missing, waits a moment for another process's lock, and refuses a path that is
 // not a regular file (a FIFO there would block the game for ever).
 class LocalDatabase {
-public:
+  public:
     explicit LocalDatabase(const std::string& path = records_database_path());
     ~LocalDatabase();
     LocalDatabase(LocalDatabase&& other) noexcept;
@@ -37,7 +37,7 @@ public:
     // after it opened (damaged, of a later version).
     void close_with_error(const std::string& reason);
 
-private:
+  private:
     sqlite3* db_ = nullptr;
     std::string path_;
     std::string error_;

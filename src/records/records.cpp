@@ -1,7 +1,6 @@
 #include "records/records.h"
 
 #include <sqlite3.h>
-
 #include <string>
 #include <utility>
 
@@ -30,7 +29,7 @@ static_assert(records_schema_version == 1, "the schema above writes version 1");
 
 // One prepared statement, finalized with the object.
 class Statement {
-public:
+  public:
     Statement(sqlite3* db, const char* sql) {
         if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK) {
             sqlite3_finalize(stmt_);
@@ -49,7 +48,8 @@ public:
     }
     Statement& bind(int i, const std::string& text) {
         if (stmt_)
-            sqlite3_bind_text(stmt_, i, text.c_str(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_text(stmt_, i, text.c_str(), static_cast<int>(text.size()),
+                              SQLITE_TRANSIENT);
         return *this;
     }
     // SQLITE_ROW, SQLITE_DONE or an error code.
@@ -61,7 +61,7 @@ public:
         return t ? reinterpret_cast<const char*>(t) : "";
     }
 
-private:
+  private:
     sqlite3_stmt* stmt_ = nullptr;
 };
 
@@ -70,8 +70,7 @@ std::string reason_of(const LocalDatabase& db) {
 }
 
 // Warns with the database's own reason and gives `result`.
-template <typename T>
-T warned(const LocalDatabase& db, T result) {
+template <typename T> T warned(const LocalDatabase& db, T result) {
     warn_records_problem(db.path(), reason_of(db));
     return result;
 }
@@ -136,12 +135,18 @@ bool record_level(int64_t game_id, const LevelRecord& level, const std::string& 
         warn_records_problem(db.path(), error);
         return false;
     }
-    Statement insert(db.handle(), "INSERT OR REPLACE INTO levels (game_id, level_index, money, money_after, passed)"
-                                  " VALUES (?, ?, ?, ?, ?)");
-    insert.bind(1, game_id).bind(2, level.level_index).bind(3, level.money).bind(4, level.money_after);
+    Statement insert(
+        db.handle(),
+        "INSERT OR REPLACE INTO levels (game_id, level_index, money, money_after, passed)"
+        " VALUES (?, ?, ?, ?, ?)");
+    insert.bind(1, game_id)
+        .bind(2, level.level_index)
+        .bind(3, level.money)
+        .bind(4, level.money_after);
     insert.bind(5, level.passed ? 1 : 0);
-    Statement update(db.handle(), "UPDATE games SET levels_reached = max(levels_reached, ?), final_money = ?"
-                                  " WHERE id = ?");
+    Statement update(db.handle(),
+                     "UPDATE games SET levels_reached = max(levels_reached, ?), final_money = ?"
+                     " WHERE id = ?");
     update.bind(1, level.level_index + 1).bind(2, level.money_after).bind(3, game_id);
     if (insert.step() != SQLITE_DONE || update.step() != SQLITE_DONE || !db.exec("COMMIT", error)) {
         const std::string reason = reason_of(db);
@@ -184,14 +189,17 @@ std::vector<GameSummary> best_games(int count, const std::string& path) {
     LocalDatabase db = open_records(path);
     if (!db.ok())
         return games;
-    Statement list(db.handle(), "SELECT id, played_at, ended, final_money, levels_reached, replay_path FROM games"
-                                " WHERE ended <> 0 ORDER BY final_money DESC, levels_reached DESC, played_at, id"
-                                " LIMIT ?");
+    Statement list(
+        db.handle(),
+        "SELECT id, played_at, ended, final_money, levels_reached, replay_path FROM games"
+        " WHERE ended <> 0 ORDER BY final_money DESC, levels_reached DESC, played_at, id"
+        " LIMIT ?");
     list.bind(1, count);
     int rc;
     while ((rc = list.step()) == SQLITE_ROW) {
-        games.push_back(GameSummary{list.integer(0), list.integer(1), static_cast<GameEnd>(list.integer(2)),
-                                    as_int32(list.integer(3)), as_int32(list.integer(4)), list.text(5)});
+        games.push_back(
+            GameSummary{list.integer(0), list.integer(1), static_cast<GameOutcome>(list.integer(2)),
+                        as_int32(list.integer(3)), as_int32(list.integer(4)), list.text(5)});
     }
     if (rc != SQLITE_DONE)
         return warned(db, std::vector<GameSummary>{});
@@ -217,8 +225,8 @@ std::vector<LevelBest> level_bests(const std::string& path, bool with_replay, in
         const int32_t level = as_int32(list.integer(0));
         if (!bests.empty() && bests.back().level_index == level)
             continue;
-        bests.push_back(LevelBest{level, as_int32(list.integer(1)), list.integer(2) != 0, list.integer(3),
-                                  list.integer(4), list.text(5)});
+        bests.push_back(LevelBest{level, as_int32(list.integer(1)), list.integer(2) != 0,
+                                  list.integer(3), list.integer(4), list.text(5)});
     }
     if (rc != SQLITE_DONE)
         return warned(db, std::vector<LevelBest>{});

@@ -18,7 +18,7 @@
 // false (or 0), readers return nothing, and the game goes on.
 
 // How a game ended.
-enum class GameEnd : int32_t {
+enum class GameOutcome : int32_t {
     playing = 0,  // started and not (yet) ended: the process was killed, or it is running
     finished = 1, // a failed level or the last level passed: the high-score screen
     left = 2,     // a level left with Escape, then Y
@@ -35,7 +35,7 @@ struct LevelRecord {
 
 // A game's end.
 struct GameEnding {
-    GameEnd end = GameEnd::finished;
+    GameOutcome end = GameOutcome::finished;
     int32_t final_money = 0;
     int32_t levels_reached = 0; // levels played, the last one counted even when left
     std::string replay_path;    // "" when the replay could not be saved
@@ -45,7 +45,7 @@ struct GameEnding {
 struct GameSummary {
     int64_t id = 0;
     int64_t played_at = 0; // seconds since 1970, when the game started
-    GameEnd end = GameEnd::playing;
+    GameOutcome end = GameOutcome::playing;
     int32_t final_money = 0;
     int32_t levels_reached = 0;
     std::string replay_path;
@@ -87,7 +87,8 @@ std::optional<int32_t> best_level_money(int32_t level_index,
 
 // The `count` games with the most final money (ties: the further, then the earlier game),
 // of the games that ended.
-std::vector<GameSummary> best_games(int count = 10, const std::string& path = records_database_path());
+std::vector<GameSummary> best_games(int count = 10,
+                                    const std::string& path = records_database_path());
 
 // Each level's best run, in level order; levels never finished are left out. Ties go to
 // the earlier run.

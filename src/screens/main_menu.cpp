@@ -8,6 +8,7 @@
 #include "platform/window.h"
 #include "scene/overlay_panel.h"
 #include "screens/highscore_screen.h"
+#include "screens/records_screen.h"
 #include "screens/settings_screen.h"
 #include "screens/widgets.h"
 
@@ -25,6 +26,7 @@ const char* const help_text = "Your job is to carve a given shape out of wood wi
                               "\n"
                               "You can try to beat the high scores of other players\n"
                               "on the Internet by playing through all the levels!\n"
+                              "Records keeps your own best games and levels to watch again.\n"
                               "\n"
                               "Hold the chisel still on the wood to cut deeper.\n"
                               "P pause    G your best run    Home camera back\n"
@@ -45,7 +47,7 @@ const char* credits_text_format() {
 
 namespace {
 constexpr const char* button_pictures[menu_button_count] = {
-    "menu_start.png", "menu_help.png",    "menu_high.png",
+    "menu_start.png", "menu_help.png",    "menu_high.png", "menu_records.png",
     "menu_settings.png", "menu_credits.png", "menu_quit.png"};
 constexpr int button_width = 256, button_height = 40;
 
@@ -70,6 +72,9 @@ void press_button(int button) {
         break;
     case high_button:
         highscore_screen();
+        break;
+    case records_button:
+        records_screen();
         break;
     case settings_button:
         settings_screen();
@@ -183,7 +188,7 @@ Rect text_panel_area(int text_width, int text_height) {
 }
 
 Rect menu_button_area(int button) {
-    return {screen_width - 286, screen_height - 240 + button_height * button, button_width,
+    return {screen_width - 286, screen_height - button_height * (menu_button_count - button), button_width,
             button_height};
 }
 

@@ -7,17 +7,18 @@
 
 #include <string>
 
-// The main menu: six buttons over the turning lathe, with the help and credits shown in
+// The main menu: seven buttons over the turning lathe, with the help and credits shown in
 // place of the buttons. Returns when the player chooses Start; Quit, Escape and q end the
 // program from inside it (the settings are saved first), except over the help and the
 // credits, where Escape and q go back to the buttons.
 void main_menu();
 
-// The menu's six buttons, top to bottom.
+// The menu's seven buttons, top to bottom.
 enum MenuButton {
     start_button,
     help_button,
     high_button,
+    records_button,
     settings_button,
     credits_button,
     quit_button,
@@ -43,8 +44,9 @@ void enter_main_menu();
 // What the menu does each frame.
 extern const Screen main_menu_loop;
 
-// Button i of the menu: 256 x 40 pixels, stacked without gaps, the first 240 pixels
-// above the bottom edge and 286 pixels left of the right edge.
+// Button i of the menu: 256 x 40 pixels, stacked without gaps, the first 280 pixels
+// above the bottom edge (the last at the bottom edge) and 286 pixels left of the right
+// edge.
 Rect menu_button_area(int button);
 
 // Where the help view's picture of this size lies: centred under the help text, 120

@@ -7,6 +7,7 @@
 #include "graphics/gl_scope.h"
 #include "platform/window.h"
 #include "screens/piece_row.h"
+#include "screens/results_best.h"
 #include "screens/widgets.h"
 #include "turning/level_results.h"
 #include "turning/progress.h"
@@ -74,6 +75,7 @@ void draw_results_screen() {
         glTranslatef(-150, -64, 0);
         draw_sprite(screen.failed_stamp);
     }
+    draw_personal_best();
     draw_continue_button(screen.continue_button, s);
     draw_title(screen.title);
 }
@@ -101,6 +103,7 @@ void enter_results_screen() {
 
 bool results_screen() {
     announce_screen("results");
+    announce_personal_best();
     // The cheer is decoded before the music starts, so a missing one stops the game here.
     lazy_sound(hayjoo_sound);
     play_music("lobby.ogg");

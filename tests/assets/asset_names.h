@@ -4,7 +4,7 @@
 #include <string_view>
 
 // Every asset name the game asks the pack for.
-inline constexpr std::array<std::string_view, 31> game_pictures = {"start_button.png",
+inline constexpr std::array<std::string_view, 33> game_pictures = {"start_button.png",
                                                                    "stop_button.png",
                                                                    "shop_button.png",
                                                                    "back_button.png",
@@ -13,6 +13,7 @@ inline constexpr std::array<std::string_view, 31> game_pictures = {"start_button
                                                                    "menu_start.png",
                                                                    "menu_help.png",
                                                                    "menu_high.png",
+                                                                   "menu_records.png",
                                                                    "menu_settings.png",
                                                                    "menu_credits.png",
                                                                    "menu_quit.png",
@@ -20,6 +21,7 @@ inline constexpr std::array<std::string_view, 31> game_pictures = {"start_button
                                                                    "mission.png",
                                                                    "finished.png",
                                                                    "highscores.png",
+                                                                   "records.png",
                                                                    "shop.png",
                                                                    "failed.png",
                                                                    "endgame.png",

@@ -25,6 +25,7 @@ constexpr PictureRule rules[] = {
     {"menu_start.png", 512, 512, 80, 80, false},
     {"menu_help.png", 512, 512, 80, 80, false},
     {"menu_high.png", 512, 512, 80, 80, false},
+    {"menu_records.png", 512, 512, 80, 80, false},
     {"menu_settings.png", 512, 512, 80, 80, false},
     {"menu_credits.png", 512, 512, 80, 80, false},
     {"menu_quit.png", 512, 512, 80, 80, false},
@@ -33,6 +34,7 @@ constexpr PictureRule rules[] = {
     {"mission.png", 64, 600, 32, 300, false},
     {"finished.png", 64, 600, 32, 300, false},
     {"highscores.png", 64, 600, 32, 300, false},
+    {"records.png", 64, 600, 32, 300, false},
     {"shop.png", 64, 600, 32, 300, false},
     {"failed.png", 300, 300, 128, 128, false},
     {"endgame.png", 256, 256, 32, 200, false},
@@ -87,7 +89,7 @@ TEST(Pictures, OverlayPicturesHaveTransparentCorners) {
 }
 
 TEST(Pictures, MenuItemsKeepPaddingSoStackedItemsStaySeparate) {
-    for (const char* name : {"menu_start.png", "menu_help.png", "menu_high.png",
+    for (const char* name : {"menu_start.png", "menu_help.png", "menu_high.png", "menu_records.png",
                              "menu_settings.png", "menu_credits.png", "menu_quit.png"}) {
         SCOPED_TRACE(name);
         DecodedPng p = decode_png(pack_bytes(name));

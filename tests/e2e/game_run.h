@@ -54,6 +54,7 @@ enum class Control {
     menu_start,
     menu_help,
     menu_high_scores,
+    menu_records,
     menu_settings,
     menu_credits,
     menu_quit,

@@ -62,7 +62,7 @@ TEST(MainMenu, EscapeOverHelpAndCreditsGoesBackToTheButtons) {
     auto shot = [&](int frame, const char* name) {
         return std::to_string(frame) + " screenshot " + game.file(name) + "\n";
     };
-    ChildResult run = game.run("2 down left 866 588\n" // Help
+    ChildResult run = game.run("2 down left 866 548\n" // Help
                                "4 key Escape\n" +
                                shot(6, "after_help.png") +
                                "7 down left 866 708\n" // Credits

@@ -88,7 +88,7 @@ TEST(Options, TheMusicVolumeSetsTheLoudnessOfTheOutput) {
 // saved; -window still wins at the next start, without changing the saved choice.
 TEST(Options, F11AndAltEnterSwitchFullScreenAndTheChoiceIsSaved) {
     GameRun game;
-    ChildResult run = game.run(at(2, "key F11") + at(4, "down left 866 588") + // Help
+    ChildResult run = game.run(at(2, "key F11") + at(4, "down left 866 548") + // Help
                                at(6, "key F11") + at(8, "keydown Left Alt") + at(9, "key Return") +
                                at(10, "keyup Left Alt") + at(12, "close"));
     ASSERT_EQ(run.exit_status, 0) << run.err;

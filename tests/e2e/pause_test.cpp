@@ -5,8 +5,8 @@
 namespace {
 
 // Start, then the mission screen's continue button: play begins at about frame 7.
-const char* start_game = "2 down left 866 548\n"
-                         "3 up left 866 548\n"
+const char* start_game = "2 down left 866 508\n"
+                         "3 up left 866 508\n"
                          "5 down left 864 738\n"
                          "6 up left 864 738\n";
 

@@ -144,7 +144,11 @@ TEST(Replays, AGameIsSavedVerifiedSubmittedAndShownAgain) {
     EXPECT_TRUE(saved_replays(replayed.out).empty());
     const Picture game_results = read_png(game.file("results.png"));
     const Picture shown_results = read_png(shown.file("results.png"));
-    EXPECT_EQ(differing_pixels(game_results, shown_results, {0, 0, 1024, 768}), 0);
+    // The same frame, but for the game's personal best beside the verdict, which a replay
+    // does not show (552, 280, 260 x 64: right of the middle, above it).
+    for (const PixelRect& part : {PixelRect{0, 0, 1024, 280}, PixelRect{0, 280, 552, 64},
+                                  PixelRect{812, 280, 212, 64}, PixelRect{0, 344, 1024, 424}})
+        EXPECT_EQ(differing_pixels(game_results, shown_results, part), 0);
     // The failed stamp is on both: it is the results screen, not some other frame alike.
     EXPECT_GT(count_pixels(shown_results, {312, 384, 400, 200}, red_pixel), 500);
 }

@@ -7,8 +7,8 @@
 namespace {
 
 // Start the game, start a game in it, close the window.
-const char* const start_and_close = "10 down left 866 548\n"
-                                    "11 up left 866 548\n"
+const char* const start_and_close = "10 down left 866 508\n"
+                                    "11 up left 866 508\n"
                                     "40 close\n";
 
 // A settings file that cannot be read or written costs the player their settings, never

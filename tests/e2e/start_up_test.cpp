@@ -132,7 +132,7 @@ TEST(StartUp, TheRoomAndTheSoundsOfPlayLoadAfterTheFirstMenuFrame) {
         EXPECT_EQ(first.out.find(text), std::string::npos) << text;
 
     // Start at frame 2 lands on the mission screen, where the game closes.
-    for (const std::string script : {"20 close\n", "2 down left 866 548\n3 up left 866 548\n"
+    for (const std::string script : {"20 close\n", "2 down left 866 508\n3 up left 866 508\n"
                                                     "6 close\n"}) {
         SCOPED_TRACE(script);
         ChildResult run = game.run(script);

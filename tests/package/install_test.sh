@@ -152,8 +152,8 @@ step "the installed game, headless, from the menu to the window's close button"
 mkdir -p "$tmp/home"
 cat >"$tmp/script.txt" <<SCRIPT
 2 screenshot $tmp/menu.png
-10 down left 866 548
-11 up left 866 548
+10 down left 866 508
+11 up left 866 508
 60 screenshot $tmp/mission.png
 61 close
 SCRIPT

@@ -4,20 +4,18 @@
 
 #include "base/data_folder.h"
 #include "records/records.h"
-
 #include "support/captured_output.h"
 #include "support/files.h"
 #include "support/temp_dir.h"
 
-#include <gtest/gtest.h>
-#include <sqlite3.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <optional>
+#include <sqlite3.h>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -39,7 +37,7 @@ int64_t play_into(const std::string& path, const PlayedGame& game) {
 }
 
 class RecordsTest : public ::testing::Test {
-protected:
+  protected:
     TempDir dir;
     std::string path = dir.file("karvelon/records.sqlite");
 };
@@ -53,7 +51,8 @@ TEST_F(RecordsTest, AnEmptyHistoryHasNoBests) {
     LocalDatabase db = open_records(path);
     ASSERT_TRUE(db.ok());
     sqlite3_stmt* stmt = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(db.handle(), "PRAGMA user_version", -1, &stmt, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_prepare_v2(db.handle(), "PRAGMA user_version", -1, &stmt, nullptr),
+              SQLITE_OK);
     ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
     EXPECT_EQ(sqlite3_column_int(stmt, 0), records_schema_version);
     sqlite3_finalize(stmt);
@@ -63,12 +62,16 @@ TEST_F(RecordsTest, AnEmptyHistoryHasNoBests) {
 // one still running count for what they finished, and one game kept no replay.
 TEST_F(RecordsTest, BestsOfSeveralGames) {
     const std::vector<PlayedGame> games = {
-        {1000, {{0, 300, 300, true}, {1, 150, 450, false}}, {GameEnd::finished, 450, 2, "/r/a.kvr"}},
-        {2000, {{0, 500, 500, true}, {1, 120, 620, false}}, {GameEnd::finished, 620, 2, "/r/b.kvr"}},
+        {1000,
+         {{0, 300, 300, true}, {1, 150, 450, false}},
+         {GameOutcome::finished, 450, 2, "/r/a.kvr"}},
+        {2000,
+         {{0, 500, 500, true}, {1, 120, 620, false}},
+         {GameOutcome::finished, 620, 2, "/r/b.kvr"}},
         // The best level 1 ever, but its game kept no replay; then left in level 2.
-        {3000, {{0, 200, 200, true}, {1, 700, 900, true}}, {GameEnd::left, 880, 3, ""}},
+        {3000, {{0, 200, 200, true}, {1, 700, 900, true}}, {GameOutcome::left, 880, 3, ""}},
         // The same level 0 money as game b, later: b keeps the best.
-        {4000, {{0, 500, 500, true}}, {GameEnd::closed, 500, 2, "/r/d.kvr"}},
+        {4000, {{0, 500, 500, true}}, {GameOutcome::closed, 500, 2, "/r/d.kvr"}},
     };
     std::vector<int64_t> ids;
     for (const PlayedGame& game : games)
@@ -88,7 +91,7 @@ TEST_F(RecordsTest, BestsOfSeveralGames) {
     const std::vector<int64_t> order = {ids[2], ids[1], ids[3], ids[0]};
     for (size_t i = 0; i < best.size(); ++i)
         EXPECT_EQ(best[i].id, order[i]) << "place " << i;
-    EXPECT_EQ(best[0].end, GameEnd::left);
+    EXPECT_EQ(best[0].end, GameOutcome::left);
     EXPECT_EQ(best[0].final_money, 880);
     EXPECT_EQ(best[0].levels_reached, 3);
     EXPECT_EQ(best[1].played_at, 2000);
@@ -117,7 +120,7 @@ TEST_F(RecordsTest, ARunningGameSaysHowFarItGot) {
     const int64_t id = record_game_start(100, path);
     ASSERT_TRUE(record_level(id, {0, 40, 40, true}, path));
     ASSERT_TRUE(record_level(id, {1, 60, 70, true}, path));
-    ASSERT_TRUE(record_game(id, {GameEnd::closed, 70, 3, "/r/x.kvr"}, path));
+    ASSERT_TRUE(record_game(id, {GameOutcome::closed, 70, 3, "/r/x.kvr"}, path));
     const std::vector<GameSummary> games = best_games(10, path);
     ASSERT_EQ(games.size(), 1u);
     EXPECT_EQ(games[0].levels_reached, 3);
@@ -218,11 +221,12 @@ TEST_F(RecordsTest, AnotherModuleSharesTheFile) {
         LocalDatabase db = open_records(path);
         ASSERT_TRUE(db.ok());
         std::string error;
-        ASSERT_TRUE(db.exec("CREATE TABLE IF NOT EXISTS waiting (id INTEGER PRIMARY KEY, name TEXT)", error))
+        ASSERT_TRUE(db.exec(
+            "CREATE TABLE IF NOT EXISTS waiting (id INTEGER PRIMARY KEY, name TEXT)", error))
             << error;
         ASSERT_TRUE(db.exec("INSERT INTO waiting (name) VALUES ('x')", error)) << error;
     }
-    play_into(path, {1, {{0, 5, 5, true}}, {GameEnd::finished, 5, 1, "/r/a.kvr"}});
+    play_into(path, {1, {{0, 5, 5, true}}, {GameOutcome::finished, 5, 1, "/r/a.kvr"}});
     LocalDatabase db = open_records(path);
     std::string error;
     EXPECT_TRUE(db.exec("SELECT name FROM waiting", error)) << error;

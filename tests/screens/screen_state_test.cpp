@@ -27,15 +27,15 @@ TEST_F(ScreenStateTest, TheMainMenuStartsEachVisitOnItsButtons) {
     EXPECT_FALSE(main_menu_state.credits_open);
     EXPECT_FALSE(main_menu_loop.done());
 
-    main_menu_loop.event(left_press(800, 580)); // Help
+    main_menu_loop.event(left_press(800, 540)); // Help
     EXPECT_TRUE(main_menu_state.help_open);
-    main_menu_loop.event(left_press(800, 540)); // where Start was: nothing
+    main_menu_loop.event(left_press(800, 500)); // where Start was: nothing
     EXPECT_FALSE(main_menu_loop.done());
     main_menu_loop.event(left_press(60, 740)); // back
     EXPECT_FALSE(main_menu_state.help_open);
-    main_menu_loop.event(left_press(738, 540)); // on Start's edge
+    main_menu_loop.event(left_press(738, 500)); // on Start's edge
     EXPECT_FALSE(main_menu_loop.done());
-    main_menu_loop.event(left_press(739, 540));
+    main_menu_loop.event(left_press(739, 500));
     EXPECT_TRUE(main_menu_loop.done());
 }
 

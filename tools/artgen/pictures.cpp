@@ -503,6 +503,7 @@ void make_pictures(const std::string& dir) {
     png(menu_item("Start game", 201), "menu_start.png");
     png(menu_item("Help", 202), "menu_help.png");
     png(menu_item("High scores", 203), "menu_high.png");
+    png(menu_item("Records", 207), "menu_records.png");
     png(menu_item("Settings", 204), "menu_settings.png");
     png(menu_item("Credits", 205), "menu_credits.png");
     png(menu_item("Quit", 206), "menu_quit.png");
@@ -510,6 +511,7 @@ void make_pictures(const std::string& dir) {
     png(title("Mission"), "mission.png");
     png(title("Finished"), "finished.png");
     png(title("High scores"), "highscores.png");
+    png(title("Records"), "records.png");
     png(title("Tool shop"), "shop.png");
     png(failed_stamp(), "failed.png");
     png(leave_prompt(), "endgame.png");

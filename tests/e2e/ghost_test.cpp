@@ -36,7 +36,7 @@ void give_best_run(const GameRun& game) {
     const int64_t id = record_game_start(1700000000, database);
     ASSERT_NE(id, 0);
     ASSERT_TRUE(record_level(id, LevelRecord{0, 2236, 2236, true}, database));
-    ASSERT_TRUE(record_game(id, GameEnding{GameEnd::finished, 36148, 6, replay}, database));
+    ASSERT_TRUE(record_game(id, GameEnding{GameOutcome::finished, 36148, 6, replay}, database));
     ASSERT_EQ(best_level_run(0, database), replay);
 }
 

@@ -1,5 +1,6 @@
 #include "app/play_input.h"
 
+#include "app/ghost.h"
 #include "base/matrix.h"
 #include "platform/window.h"
 #include "scene/hud_layout.h"
@@ -76,6 +77,10 @@ void key_down(SDL_Keycode key) {
         break;
     case SDLK_HOME:
         reset_camera();
+        break;
+    case SDLK_g:
+        // What the player sees, not what the player does: no action of the game.
+        toggle_ghost();
         break;
     case SDLK_1:
     case SDLK_2:

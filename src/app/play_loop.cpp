@@ -1,5 +1,6 @@
 #include "app/play_loop.h"
 
+#include "app/ghost.h"
 #include "app/hints.h"
 #include "app/pause.h"
 #include "app/play_input.h"
@@ -7,6 +8,7 @@
 #include "audio/mixer.h"
 #include "audio/music.h"
 #include "platform/window.h"
+#include "scene/ghost_outline.h"
 #include "scene/hud.h"
 #include "scene/lathe_scene.h"
 #include "scene/overlay_panel.h"
@@ -25,7 +27,9 @@ PlayLoopState play_loop_state;
 
 namespace {
 void draw_play_frame() {
+    ghost_outline.profile = ghost_profile_now();
     draw_scene();
+    ghost_outline.profile = nullptr;
     begin_2d();
     draw_hud();
     draw_hint();
@@ -41,6 +45,9 @@ void play_event(const SDL_Event& event) {
 
 // A paused frame advances nothing: no time, no cut, no particle.
 void update_play(float dt) {
+    // The best run plays on beside the level on its own simulation state, paused or not:
+    // it follows the level's time, not the frames.
+    advance_ghost();
     // The frame that leaves (Y to the question) is still played, so that its record
     // carries the leave.
     if (play_paused() && !progress.level_over)
@@ -61,9 +68,11 @@ const Screen play_loop{play_event, update_play, draw_play_frame, level_over,
 void play_level() {
     announce_screen("play");
     begin_level();
+    start_ghost(progress.level_index);
     reset_pause();
     reset_hints();
     run_screen(play_loop);
+    stop_ghost();
     reset_pause();
     stop_all_sounds();
     clear_particles();

@@ -1,6 +1,7 @@
 #include "app/wiring.h"
 
 #include "app/game_records.h"
+#include "app/ghost.h"
 #include "app/play_input.h"
 #include "app/play_loop.h"
 #include "audio/game_sounds.h"
@@ -24,4 +25,5 @@ void install_hooks() {
     play_input.frame_played = record_frame;
     window_hooks.before_quit = save_closed_game;
     records_hooks.play_replay = show_records_replay;
+    ghost_hooks.best_level_run = best_run_in_records;
 }

@@ -7,16 +7,22 @@
 MixerState mixer;
 
 void play_sound(const Sound& sound, int32_t repeats) {
+    if (mixer.silenced)
+        return;
     AudioLockGuard guard;
     mixer.playing_sounds.push_back(PlayingSound{&sound, 0, repeats});
 }
 
 void stop_sound(const Sound& sound) {
+    if (mixer.silenced)
+        return;
     AudioLockGuard guard;
     mixer.playing_sounds.remove_if([&](const PlayingSound& p) { return p.sound == &sound; });
 }
 
 void stop_all_sounds() {
+    if (mixer.silenced)
+        return;
     AudioLockGuard guard;
     mixer.playing_sounds.clear();
 }

@@ -47,6 +47,9 @@ struct MixerState {
     int32_t music_volume = 100;
     bool effects_held = false; // the effects stand still where they are (a paused level)
     bool music_lowered = false; // the music plays at a fifth of its volume
+    // Main thread only: play and stop do nothing, while a game is played over again
+    // silently beside the one the player hears.
+    bool silenced = false;
 };
 
 // The mixer of the process. Tests reset it by assigning a fresh MixerState.

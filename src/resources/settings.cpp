@@ -18,6 +18,7 @@ bool music_enabled = true;
 bool pause_on_focus_loss = true;
 bool show_hints = true;
 bool fullscreen_chosen = true;
+bool show_ghost = true;
 int32_t effects_volume = 100;
 int32_t music_volume = 100;
 int32_t window_width = 1024;
@@ -48,6 +49,7 @@ constexpr SettingSpec setting_table[setting_count + 1] = {
     {&pause_on_focus_loss, "pause_on_focus_loss", "Pause when the window loses focus", nullptr},
     {&show_hints, "hints", "Show hints", nullptr},
     {&fullscreen_chosen, "fullscreen", "Full screen (F11)", fullscreen_changed},
+    {&show_ghost, "ghost", "Show the best run (G)", nullptr},
     {nullptr, nullptr, nullptr, nullptr},
 };
 

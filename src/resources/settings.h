@@ -21,9 +21,12 @@ extern bool show_hints;
 // Whether the game runs full screen (default on); "-window" on the command line overrides
 // it for one run without changing it.
 extern bool fullscreen_chosen;
+// Whether play shows the outline of the player's best run of the level beside the wood's
+// (default on); G in play switches it.
+extern bool show_ghost;
 
 // The settings in file order, ended by a row of nulls.
-constexpr int32_t setting_count = 4;
+constexpr int32_t setting_count = 5;
 extern const SettingSpec setting_table[setting_count + 1];
 
 // One whole-number setting: a value from low to high in steps of `step` from low. A line

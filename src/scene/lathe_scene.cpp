@@ -7,6 +7,7 @@
 #include "graphics/view.h"
 #include "platform/window.h"
 #include "scene/chips.h"
+#include "scene/ghost_outline.h"
 #include "scene/shared_models.h"
 #include "scene/wood_render.h"
 #include "turning/particles.h"
@@ -137,6 +138,7 @@ void draw_outlines() {
     glLineWidth(2);
     MatrixScope matrix;
     glTranslatef(outline_offset.x, outline_offset.y, outline_offset.z);
+    draw_ghost_outline();
     draw_profile_outline(wood.wood_profile, wood_outline_colour);
     draw_profile_outline(wood.target_profile, target_outline_colour);
     glLineWidth(1);

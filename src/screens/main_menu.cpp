@@ -30,7 +30,8 @@ const char* const help_text = "Your job is to carve a given shape out of wood wi
                               "\n"
                               "Hold the chisel still on the wood to cut deeper.\n"
                               "Results: green where your cut matched, red where points went.\n"
-                              "P pause    Home camera back    F11 full screen    F12 screenshot";
+                              "P pause    G your best run    Home camera back\n"
+                              "F11 full screen    F12 screenshot";
 
 const char* credits_text_format() {
     return "Karvelon (version %s)\n"

@@ -22,13 +22,6 @@ void toggle_fullscreen() {
     set_fullscreen(fullscreen_chosen);
 }
 
-void show_note(const std::string& text) {
-    WindowKeysState& keys = window_keys;
-    keys.note = text;
-    keys.note_until = animation_ticks() + note_ms;
-    render_label(keys.note_label, ui_font, text);
-}
-
 void take_screenshot() {
     try {
         const std::string path = save_screenshot_to_pictures();
@@ -38,13 +31,20 @@ void take_screenshot() {
         std::string shown = path;
         if (home && home[0] && shown.rfind(std::string(home) + "/", 0) == 0)
             shown = "~" + shown.substr(std::strlen(home));
-        show_note("Screenshot saved: " + shown);
+        show_screen_note("Screenshot saved: " + shown);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "WARNING: Screenshot not saved: %s\n", e.what());
-        show_note(std::string("Screenshot not saved: ") + e.what());
+        show_screen_note(std::string("Screenshot not saved: ") + e.what());
     }
 }
 } // namespace
+
+void show_screen_note(const std::string& text) {
+    WindowKeysState& keys = window_keys;
+    keys.note = text;
+    keys.note_until = animation_ticks() + note_ms;
+    render_label(keys.note_label, ui_font, text);
+}
 
 bool window_key_event(const SDL_Event& event) {
     if (event.type != SDL_KEYDOWN || event.key.repeat != 0)

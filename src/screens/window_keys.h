@@ -17,6 +17,10 @@ bool window_key_event(const SDL_Event& event);
 // where it went, or why it was not saved, for three seconds.
 void finish_window_keys_frame();
 
+// A short note in the strip at the top of the screen for three seconds, in place of any
+// note shown now.
+void show_screen_note(const std::string& text);
+
 // What the keys keep between frames. Tests reset it by assigning a fresh one.
 struct WindowKeysState {
     bool screenshot_asked = false;

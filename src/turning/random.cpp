@@ -2,18 +2,13 @@
 
 #include <cmath>
 
+ParticleRandom particle_random;
+
 namespace {
-// A permuted congruential generator (PCG32, XSH-RR): small, fast and the same on every
-// build, unlike the C library's rand().
-struct ParticleRandom {
-    uint64_t state = 0x853c49e6748fea9bULL;
-    uint64_t increment = 0xda3e39cb94b95bdbULL;
-};
-ParticleRandom generator;
 
 uint32_t next32() {
-    const uint64_t old = generator.state;
-    generator.state = old * 6364136223846793005ULL + generator.increment;
+    const uint64_t old = particle_random.state;
+    particle_random.state = old * 6364136223846793005ULL + particle_random.increment;
     const uint32_t xorshifted = static_cast<uint32_t>(((old >> 18u) ^ old) >> 27u);
     const uint32_t rot = static_cast<uint32_t>(old >> 59u);
     return (xorshifted >> rot) | (xorshifted << ((32u - rot) & 31u));
@@ -21,10 +16,10 @@ uint32_t next32() {
 } // namespace
 
 void seed_particle_random(uint64_t seed) {
-    generator.state = 0;
-    generator.increment = (seed << 1u) | 1u;
+    particle_random.state = 0;
+    particle_random.increment = (seed << 1u) | 1u;
     next32();
-    generator.state += seed ^ 0x9e3779b97f4a7c15ULL;
+    particle_random.state += seed ^ 0x9e3779b97f4a7c15ULL;
     next32();
 }
 

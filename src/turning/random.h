@@ -7,6 +7,15 @@
 // game replayed from the same seed throws the same chips; screens keep generators of
 // their own.
 
+// A permuted congruential generator (PCG32, XSH-RR): small, fast and the same on every
+// build, unlike the C library's rand().
+struct ParticleRandom {
+    uint64_t state = 0x853c49e6748fea9bULL;
+    uint64_t increment = 0xda3e39cb94b95bdbULL;
+};
+// The simulation's generator.
+extern ParticleRandom particle_random;
+
 // Starts the generator's sequence from a seed (a game's seed mixed with the level).
 void seed_particle_random(uint64_t seed);
 

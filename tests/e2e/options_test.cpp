@@ -8,9 +8,9 @@
 namespace {
 
 // On a 1024 x 768 window the menu's Settings button, the settings' sliders (the effects
-// volume's row at y 584, the music's at 634, each track from x 492 to 612).
+// volume's row at y 602, the music's at 652, each track from x 492 to 612).
 const char* click_settings = "down left 866 668";
-constexpr int track_x = 492, track_w = 120, effects_y = 600, music_y = 650;
+constexpr int track_x = 492, track_w = 120, effects_y = 618, music_y = 668;
 
 std::string at(int frame, const std::string& step) {
     return std::to_string(frame) + " " + step + "\n";
@@ -27,9 +27,9 @@ TEST(Options, VolumeSlidersSetTheSavedLines) {
     ChildResult run = game.run(at(2, click_settings) + press(4, track_x + track_w / 2, effects_y) +
                                at(6, "down left " + std::to_string(track_x + 100) + " " +
                                          std::to_string(music_y)) +
-                               at(7, "motion 400 650 left") + // past the left end: 0
-                               at(8, "motion 531 600 left") + // on the other row: 30
-                               at(9, "up left 531 600") + at(10, "motion 612 650") + at(12, "close"));
+                               at(7, "motion 400 668 left") + // past the left end: 0
+                               at(8, "motion 531 618 left") + // on the other row: 30
+                               at(9, "up left 531 618") + at(10, "motion 612 668") + at(12, "close"));
     ASSERT_EQ(run.exit_status, 0) << run.err;
     EXPECT_EQ(game.saved_setting("effects_volume"), "50");
     EXPECT_EQ(game.saved_setting("music_volume"), "30");

@@ -223,16 +223,16 @@ TEST(Screens, SettingsTurnTheMusicOffAndOn) {
     s.click(2, Control::menu_settings);
     s.screenshot(4, game.file("on.png"));
     // Just outside the row on each side: nothing.
-    s.at(5, "down left 362 400");
-    s.at(6, "down left 662 400");
-    s.at(7, "down left 512 384");
-    s.at(8, "down left 512 416");
+    s.at(5, "down left 362 368");
+    s.at(6, "down left 662 368");
+    s.at(7, "down left 512 352");
+    s.at(8, "down left 512 384");
     s.screenshot(9, game.file("still_on.png"));
-    s.at(10, "down left 363 400");
+    s.at(10, "down left 363 368");
     s.screenshot(12, game.file("off.png"));
-    s.at(13, "down left 661 415");
+    s.at(13, "down left 661 383");
     s.screenshot(15, game.file("on_again.png"));
-    s.at(16, "down left 512 385");
+    s.at(16, "down left 512 353");
     s.key(18, "Escape");
     s.screenshot(20, game.file("menu.png"));
     s.click(21, Control::menu_quit);
@@ -243,7 +243,7 @@ TEST(Screens, SettingsTurnTheMusicOffAndOn) {
     EXPECT_EQ(music_played(run.out), (std::vector<std::string>{"lobby.ogg", "(null)", "(null)"}));
 
     // The tick of a setting that is on, the red cross of one that is off.
-    constexpr int box_x = 362, box_y = 384, box_side = 32;
+    constexpr int box_x = 362, box_y = 352, box_side = 32;
     auto box_is_on = [&](const char* name) {
         const Picture shot = read_png(game.file(name));
         const int green = count_pixels(shot, {box_x, box_y, box_side, box_side}, green_pixel);
@@ -257,7 +257,7 @@ TEST(Screens, SettingsTurnTheMusicOffAndOn) {
     EXPECT_TRUE(box_is_on("on_again.png"));
     const Picture on = read_png(game.file("on.png"));
     // The label beside the box, and the menu's buttons after Escape.
-    EXPECT_GT(count_pixels(on, {402, 394, 100, 16}, white_pixel), 30);
+    EXPECT_GT(count_pixels(on, {402, 362, 100, 16}, white_pixel), 30);
     EXPECT_GT(count_pixels(read_png(game.file("menu.png")), {738, 528, 256, 240}, wood_pixel), 256 * 240 / 2);
 
     // The next run reads "no": the menu's tune is named but stays silent; switching it on
@@ -265,7 +265,7 @@ TEST(Screens, SettingsTurnTheMusicOffAndOn) {
     Script again;
     again.click(2, Control::menu_settings);
     again.screenshot(4, game.file("starts_off.png"));
-    again.at(5, "down left 400 400");
+    again.at(5, "down left 400 368");
     again.click(7, Control::back);
     again.click(10, Control::menu_quit);
     run = game.run(again);

@@ -40,7 +40,7 @@ class SettingsTest : public ::testing::Test {
     }
 
     static void restore_defaults() {
-        music_enabled = pause_on_focus_loss = show_hints = fullscreen_chosen = true;
+        music_enabled = pause_on_focus_loss = show_hints = fullscreen_chosen = show_ghost = true;
         effects_volume = music_volume = 100;
         window_width = 1024;
         window_height = 768;
@@ -91,6 +91,7 @@ TEST_F(SettingsTest, TablesHoldEveryRowInFileOrder) {
         {&pause_on_focus_loss, "pause_on_focus_loss", "Pause when the window loses focus"},
         {&show_hints, "hints", "Show hints"},
         {&fullscreen_chosen, "fullscreen", "Full screen (F11)"},
+        {&show_ghost, "ghost", "Show the best run (G)"},
     };
     for (size_t i = 0; i < std::size(rows); ++i) {
         EXPECT_EQ(setting_table[i].value, rows[i].value);
@@ -266,10 +267,11 @@ TEST_F(SettingsTest, LoadPrintsThePathAndKeepsDefaultsWithoutAFile) {
 TEST_F(SettingsTest, SaveWritesExactlyOneLinePerSetting) {
     music_enabled = false;
     show_hints = false;
+    show_ghost = false;
     music_volume = 30;
     window_width = 800;
     save_settings();
-    EXPECT_EQ(read(), "music no\npause_on_focus_loss yes\nhints no\nfullscreen yes\n"
+    EXPECT_EQ(read(), "music no\npause_on_focus_loss yes\nhints no\nfullscreen yes\nghost no\n"
                       "effects_volume 100\nmusic_volume 30\nwindow_width 800\n"
                       "window_height 768\nlevels_finished 0\n");
     // And reads back as it was written.
@@ -279,6 +281,7 @@ TEST_F(SettingsTest, SaveWritesExactlyOneLinePerSetting) {
     ::testing::internal::GetCapturedStdout();
     EXPECT_FALSE(music_enabled);
     EXPECT_FALSE(show_hints);
+    EXPECT_FALSE(show_ghost);
     EXPECT_EQ(music_volume, 30);
     EXPECT_EQ(window_width, 800);
     music_enabled = true;

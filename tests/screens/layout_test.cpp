@@ -123,7 +123,7 @@ TEST_F(LayoutTest, SettingsRowsAndSlidersKeepBetweenTheTitleAndTheBackButton) {
 // its panel lies on the screen, round the text, above the help picture.
 TEST_F(LayoutTest, TheHelpTextAndItsPanel) {
     const std::string help = help_text;
-    for (const char* key : {"P pause", "Home", "F11", "F12"})
+    for (const char* key : {"P pause", "G your best run", "Home", "F11", "F12"})
         EXPECT_NE(help.find(key), std::string::npos) << key;
     for (const char* typo : {"throught", "on Internet"})
         EXPECT_EQ(help.find(typo), std::string::npos) << typo;

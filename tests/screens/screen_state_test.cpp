@@ -47,9 +47,9 @@ TEST_F(ScreenStateTest, TheSettingsScreenFlipsARowAndLeavesByBackOrEscape) {
     EXPECT_FALSE(settings_loop.done());
     EXPECT_NE(settings_state.setting_labels[0].texture, no_texture);
     const bool before = *setting_table[0].value;
-    settings_loop.event(left_press(500, 400));
+    settings_loop.event(left_press(500, 368));
     EXPECT_EQ(*setting_table[0].value, !before);
-    settings_loop.event(left_press(500, 400));
+    settings_loop.event(left_press(500, 368));
     EXPECT_EQ(*setting_table[0].value, before);
     EXPECT_FALSE(settings_loop.done());
     settings_loop.event(key_press(SDLK_ESCAPE));

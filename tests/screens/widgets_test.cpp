@@ -52,8 +52,8 @@ TEST(Widgets, EveryControlStartsAndEndsAtItsEdgePixels) {
           {800, 768, false}}},
         {"music setting row",
          [] { return setting_row_area(0); },
-         {{363, 400, true}, {362, 400, false}, {661, 400, true}, {662, 400, false},
-          {500, 385, true}, {500, 384, false}, {500, 415, true}, {500, 416, false}}},
+         {{363, 368, true}, {362, 368, false}, {661, 368, true}, {662, 368, false},
+          {500, 353, true}, {500, 352, false}, {500, 383, true}, {500, 384, false}}},
     };
     for (const Control& control : controls) {
         for (const Probe& p : control.probes) {

@@ -23,12 +23,11 @@ const char* const help_text = "Your job is to carve a given shape out of wood wi
                               "\n"
                               "With score you can buy new and better chisels. Watch out\n"
                               "for going too fast, as you might overheat your chisel!\n"
+                              "Hold the chisel still on the wood to cut deeper.\n"
                               "\n"
                               "You can try to beat the high scores of other players\n"
                               "on the Internet by playing through all the levels!\n"
                               "Records keeps your own best games and levels to watch again.\n"
-                              "\n"
-                              "Hold the chisel still on the wood to cut deeper.\n"
                               "Results: green where your cut matched, red where points went.\n"
                               "P pause    G your best run    Home camera back\n"
                               "F11 full screen    F12 screenshot";

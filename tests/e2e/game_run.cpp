@@ -127,3 +127,14 @@ std::vector<std::string> music_played(const std::string& out) {
         names.push_back(line.substr(9));
     return names;
 }
+
+Script first_level_cut_and_failed() {
+    Script script;
+    // The motor starts once the piece is down, the cut once the camera has come round.
+    script.start_game(2).key(25, "Space");
+    script.at(39, "motion 370 384").at(40, "down left 370 384");
+    for (int step = 0; step < 8; ++step)
+        script.at(41 + 2 * step, "motion " + std::to_string(370 + 40 * step) + " 384 left");
+    script.at(58, "up left 650 384").key(60, "Space");
+    return script;
+}

@@ -94,6 +94,14 @@ class Script {
     std::string text_;
 };
 
+// Level 1 as a player would play it at five frames a second: the motor on, one stroke
+// along the first piece's middle groove (only partly deep enough), the motor off so that
+// the piece rises and is paid; the other pieces are never cut, and the level runs out of
+// time (210 s, 1050 frames) and is failed. Play begins at frame 6.
+Script first_level_cut_and_failed();
+// The frame at which that level's results screen shows.
+inline constexpr int first_level_results_frame = 1070;
+
 // The lines of some output that start with `prefix`, in order.
 std::vector<std::string> lines_starting(const std::string& text, const std::string& prefix);
 

@@ -66,20 +66,7 @@ std::string form_field(const std::string& body, const std::string& name) {
     return body.substr(start, end == std::string::npos ? std::string::npos : end - start);
 }
 
-// The first level of a game as a player would play it at five frames a second: the motor
-// on, a cut along the groove, the motor off so that the piece rises and is paid; then the
-// level runs out of time (210 s, 1050 frames) and is failed. Play begins at frame 6.
-Script first_level_cut_and_failed() {
-    Script script;
-    // The motor starts once the piece is down, the cut once the camera has come round.
-    script.start_game(2).key(25, "Space");
-    script.at(39, "motion 370 384").at(40, "down left 370 384");
-    for (int step = 0; step < 8; ++step)
-        script.at(41 + 2 * step, "motion " + std::to_string(370 + 40 * step) + " 384 left");
-    script.at(58, "up left 650 384").key(60, "Space");
-    return script;
-}
-constexpr int results_frame = 1070; // the results screen of the failed first level
+constexpr int results_frame = first_level_results_frame;
 
 // A scripted game is kept as a replay: the game prints where; karvelon-verify finds the
 // money that the game offered to the high-score list; the submission carries the same file

@@ -8,19 +8,7 @@
 
 namespace {
 
-// Level 1 at five frames a second: the motor on, one stroke along the middle groove of the
-// first piece (only partly deep enough), the motor off so that the piece is paid; the
-// other two pieces are never cut and the level runs out of time.
-Script first_level_one_stroke() {
-    Script script;
-    script.start_game(2).key(25, "Space");
-    script.at(39, "motion 370 384").at(40, "down left 370 384");
-    for (int step = 0; step < 8; ++step)
-        script.at(41 + 2 * step, "motion " + std::to_string(370 + 40 * step) + " 384 left");
-    script.at(58, "up left 650 384").key(60, "Space");
-    return script;
-}
-constexpr int results_frame = 1070;
+constexpr int results_frame = first_level_results_frame;
 
 // Where the coloured strip along the bottom of piece i's plot shows slice s, on the
 // 1024 x 768 window with the row at rest in the middle: level 1's three plots are 150
@@ -35,7 +23,7 @@ constexpr int strip_y = 610 + 76 - 6;
 TEST(ResultsPlot, TheColoursFollowWhereEachPieceWasCut) {
     GameRun game;
     game.frame_step = "0.2";
-    Script script = first_level_one_stroke();
+    Script script = first_level_cut_and_failed();
     script.at(results_frame - 10, "motion 512 300");
     script.screenshot(results_frame + 10, game.file("results.png"));
     script.close(results_frame + 11);

@@ -8,18 +8,7 @@
 
 namespace {
 
-// Level 1 at five frames a second: the motor on, a cut along the groove, the motor off so
-// that the piece is paid; then the level runs out of time and is failed with that money.
-Script first_level_cut_and_failed() {
-    Script script;
-    script.start_game(2).key(25, "Space");
-    script.at(39, "motion 370 384").at(40, "down left 370 384");
-    for (int step = 0; step < 8; ++step)
-        script.at(41 + 2 * step, "motion " + std::to_string(370 + 40 * step) + " 384 left");
-    script.at(58, "up left 650 384").key(60, "Space");
-    return script;
-}
-constexpr int results_frame = 1070;
+constexpr int results_frame = first_level_results_frame;
 
 std::string field_after(const std::string& text, const std::string& before) {
     const size_t at = text.find(before);

@@ -3,6 +3,7 @@
 #include "app/game_replay.h"
 #include "app/replay_playback.h"
 #include "screens/results_best.h"
+#include "turning/live_game.h"
 #include "turning/progress.h"
 
 #include <cstdio>
@@ -29,17 +30,17 @@ void note_level_reached() {
 }
 
 void record_finished_level(int32_t money, bool passed) {
-    const int32_t level = progress.level_index;
+    const int32_t level = game.progress.level_index;
     // The best before this run, read before the run is written.
     show_personal_best(best_level_money(level), money);
-    record_level(game_record.game_id, LevelRecord{level, money, progress.money, passed});
+    record_level(game_record.game_id, LevelRecord{level, money, game.progress.money, passed});
 }
 
 void end_game_record(GameOutcome end, const std::string& replay_path) {
     if (!game_record.playing)
         return;
     record_game(game_record.game_id,
-                GameEnding{end, progress.money, game_record.levels_reached, replay_path});
+                GameEnding{end, game.progress.money, game_record.levels_reached, replay_path});
     game_record = GameRecordState{};
 }
 

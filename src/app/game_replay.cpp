@@ -5,7 +5,8 @@
 #include "base/format.h"
 #include "replay/recorder.h"
 #include "screens/highscore_screen.h"
-#include "turning/play_frame.h"
+#include "platform/run_environment.h"
+#include "turning/live_game.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -65,28 +66,20 @@ std::string replay_folder() {
 
 void start_game_replay(uint64_t seed) {
     highscore_state.game_replay.clear();
-    start_game_recording(seed, static_cast<int64_t>(std::time(nullptr)));
+    // A game whose time came from the test seam says so: slow motion is one variable away.
+    start_game_recording(seed, static_cast<int64_t>(std::time(nullptr)), fixed_frame_step() >= 0);
 }
 
 std::string save_game_replay() {
     if (!recording_game())
         return "";
-    return write_replay_file(finish_recorded_replay(false));
+    return write_replay_file(finish_recorded_replay(game, false));
 }
 
 std::string save_replay_of_closed_game() {
     if (!recording_game())
         return "";
-    if (session.in_update) {
-        // Closed in a shop visit at the door, in the middle of a frame's update: no record
-        // can hold half an update, so the replay ends with the levels played before this
-        // one, and the money they left.
-        ReplayFile replay = finish_recorded_replay(true);
-        replay.levels.pop_back();
-        replay.final_money = replay.levels.empty() ? 0 : replay.levels.back().money;
-        return write_replay_file(replay);
-    }
-    // The frame being played ends the replay: its actions happened, its update did not.
-    const FrameInput& unfinished = finish_frame_input(0);
-    return write_replay_file(finish_recorded_replay(true, recording_level() ? &unfinished : nullptr));
+    // The step being gathered ends the replay: its actions happened, its update did not.
+    return write_replay_file(
+        finish_recorded_replay(game, true, recording_level() ? &live_step : nullptr));
 }

@@ -3,6 +3,7 @@
 #include "replay/ghost_run.h"
 #include "resources/settings.h"
 #include "screens/window_keys.h"
+#include "turning/live_game.h"
 #include "turning/play_state.h"
 #include "turning/progress.h"
 
@@ -18,8 +19,8 @@ GhostState ghost_state;
 namespace {
 // A replay of a whole game is a few hundred kilobytes; anything much bigger is no replay.
 constexpr std::streamsize max_replay_file = 64 << 20;
-// Recorded frames played between two looks at the clock, and the time a frame may spend.
-constexpr int64_t frames_per_look = 64;
+// Recorded steps played between two looks at the clock, and the time a frame may spend.
+constexpr int64_t steps_per_look = 256;
 constexpr std::chrono::microseconds time_per_frame{3000};
 
 bool read_replay_file(const std::string& path, std::vector<uint8_t>& bytes) {
@@ -68,7 +69,7 @@ void advance_ghost() {
     if (!run || run->done() || run->failed())
         return;
     const auto start = std::chrono::steady_clock::now();
-    while (!run->advance(frames_per_look) &&
+    while (!run->advance(steps_per_look) &&
            std::chrono::steady_clock::now() - start < time_per_frame) {
     }
     if (run->failed()) {
@@ -83,11 +84,11 @@ void stop_ghost() {
 
 const float* ghost_profile_now() {
     const GhostRun* run = ghost_state.run.get();
-    if (!show_ghost || !run || run->failed() || ghost_state.level != progress.level_index ||
-        !progress.current_level || play.piece_index >= piece_count(*progress.current_level))
+    if (!show_ghost || !run || run->failed() || ghost_state.level != game.progress.level_index ||
+        !game.progress.current_level || game.play.piece_index >= piece_count(*game.progress.current_level))
         return nullptr;
-    const float time = static_cast<float>(progress.current_level->time_limit) - progress.time_left;
-    return ghost_profile_at(run->track(), time, play.piece_index);
+    const float time = static_cast<float>(game.progress.current_level->time_limit) - game.progress.time_left;
+    return ghost_profile_at(run->track(), time, game.play.piece_index);
 }
 
 void toggle_ghost() {

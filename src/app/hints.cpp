@@ -4,6 +4,7 @@
 #include "platform/window.h"
 #include "resources/settings.h"
 #include "scene/overlay_panel.h"
+#include "turning/live_game.h"
 #include "turning/play_state.h"
 #include "turning/progress.h"
 #include "turning/tools.h"
@@ -24,23 +25,23 @@ const char* const hint_texts[hint_count] = {
 };
 
 float heat_share() {
-    const ToolSpec* tool = progress.tool_slots[progress.selected_slot];
-    return tool ? tools.tool_heat[progress.selected_slot] / tool->heat_limit : 0;
+    const ToolSpec* tool = game.progress.tool_slots[game.progress.selected_slot];
+    return tool ? game.tools.tool_heat[game.progress.selected_slot] / tool->heat_limit : 0;
 }
 
 // Whether the hint has something to say now, and whether the player has done it.
 bool applies(int32_t hint) {
     switch (hint) {
     case hint_motor:
-        return !play.motor_on && play.lift.value < 0.1f && !play.piece_exploded;
+        return !game.play.motor_on && game.play.lift.value < 0.1f && !game.play.piece_exploded;
     case hint_cut:
-        return play.motor_on && !wood.cutting;
+        return game.play.motor_on && !game.wood.cutting;
     case hint_heat:
-        return wood.cutting && heat_share() > warm;
+        return game.wood.cutting && heat_share() > warm;
     case hint_finish:
-        return play.motor_on && progress.piece_scores[play.piece_index < max_pieces ? play.piece_index : 0] > 0 && !wood.cutting;
+        return game.play.motor_on && game.progress.piece_scores[game.play.piece_index < max_pieces ? game.play.piece_index : 0] > 0 && !game.wood.cutting;
     case hint_shop:
-        return progress.money > 0 && !play.motor_on;
+        return game.progress.money > 0 && !game.play.motor_on;
     default:
         return false;
     }
@@ -49,13 +50,13 @@ bool applies(int32_t hint) {
 bool done(int32_t hint) {
     switch (hint) {
     case hint_motor:
-        return play.motor_on;
+        return game.play.motor_on;
     case hint_cut:
-        return wood.cutting;
+        return game.wood.cutting;
     case hint_heat:
-        return !wood.cutting;
+        return !game.wood.cutting;
     case hint_finish:
-        return !play.motor_on;
+        return !game.play.motor_on;
     default:
         return false;
     }
@@ -66,7 +67,7 @@ int32_t rendered = -1;
 } // namespace
 
 bool hints_wanted() {
-    return show_hints && levels_finished == 0 && progress.level_index == 0;
+    return show_hints && levels_finished == 0 && game.progress.level_index == 0;
 }
 
 void reset_hints() {

@@ -2,7 +2,7 @@
 
 #include "audio/mixer.h"
 #include "resources/settings.h"
-#include "turning/frame_input.h"
+#include "turning/live_game.h"
 #include "turning/play_frame.h"
 #include "turning/play_state.h"
 #include "turning/progress.h"
@@ -37,7 +37,7 @@ void set_paused(bool paused) {
 }
 
 void ask_to_leave(bool ask) {
-    controls.quit_requested = ask;
+    pause_state.asking_to_leave = ask;
     if (ask)
         stand_still();
     else
@@ -45,7 +45,7 @@ void ask_to_leave(bool ask) {
 }
 
 bool key_event(SDL_Keycode key) {
-    const bool asking = controls.quit_requested;
+    const bool asking = pause_state.asking_to_leave;
     switch (key) {
     case SDLK_p:
     case SDLK_PAUSE:
@@ -75,12 +75,12 @@ bool key_event(SDL_Keycode key) {
 } // namespace
 
 bool play_paused() {
-    return pause_state.paused || controls.quit_requested;
+    return pause_state.paused || pause_state.asking_to_leave;
 }
 
 void release_held_input() {
-    std::fill(std::begin(controls.held_keys), std::end(controls.held_keys), false);
-    if (wood.cutting)
+    live_step.hands.held_keys = 0;
+    if (game.wood.cutting)
         take_action(PlayAction{ActionKind::cut_release, 0, 0, 0});
 }
 
@@ -89,7 +89,7 @@ bool pause_event(const SDL_Event& event) {
         // Whatever the player held as the window went stays held no longer; the game never
         // sees those keys come up.
         release_held_input();
-        if (pause_on_focus_loss && !controls.quit_requested)
+        if (pause_on_focus_loss && !pause_state.asking_to_leave)
             set_paused(true);
         return true;
     }

@@ -8,6 +8,7 @@ union SDL_Event;
 // paused time counts. The play loop skips the play update on paused frames.
 struct PauseState {
     bool paused = false; // paused by a key or a focus loss; only P or Pause go on
+    bool asking_to_leave = false; // "Leave this level? Y/N" is shown
 };
 extern PauseState pause_state;
 
@@ -23,6 +24,7 @@ bool pause_event(const SDL_Event& event);
 // Lets go of every held key and button: the walk keys, the cut under the pointer.
 void release_held_input();
 
-// A level starts or ends: not paused, the effects and the music as usual again. The
-// answer to the leave question stays for the caller of play_level to read.
+// A level starts or ends: not paused, not asking, the effects and the music as usual
+// again. Whether the player left stays in the game's controls for the caller of
+// play_level to read.
 void reset_pause();

@@ -4,7 +4,11 @@
 #include "base/matrix.h"
 #include "platform/window.h"
 #include "scene/hud_layout.h"
-#include "turning/hooks.h"
+#include "app/play_loop.h"
+#include "audio/game_sounds.h"
+#include "audio/mixer.h"
+#include "scene/hud.h"
+#include "turning/live_game.h"
 #include "turning/play_frame.h"
 #include "turning/play_state.h"
 #include "turning/play_update.h"
@@ -26,10 +30,9 @@ static_assert(sizeof(KARVELON_CHEAT_CODE) == 6, "the cheat code is five letters"
 PlayInputState play_input;
 
 namespace {
-constexpr float max_pitch = 1.4707963f; // a little short of straight up or down
 constexpr float drag_turn = 0.002f;     // radians per pixel of a drag
 constexpr float pan_per_pixel = -5;     // look_x speed per pixel of a left drag
-constexpr float nearest_camera = 20, farthest_camera = 300, wheel_step = 10;
+constexpr float wheel_step = 10;
 
 // Every action reaches the simulation through the frame's record; what the play rules do
 // not allow now simply does not happen.
@@ -46,10 +49,10 @@ void count_cheat_letter(SDL_Keycode key) {
 
 // The view a level starts with: at the lathe, from the front, nothing drifting.
 void reset_camera() {
-    const PlayControls fresh;
-    controls.camera_yaw = fresh.camera_yaw;
-    controls.camera_pitch = fresh.camera_pitch;
-    controls.camera_distance = fresh.camera_distance;
+    const HandsState fresh;
+    live_step.hands.camera_yaw = fresh.camera_yaw;
+    live_step.hands.camera_pitch = fresh.camera_pitch;
+    live_step.hands.camera_distance = fresh.camera_distance;
     // Where the view looks along the axis and the walk belong to the simulation.
     act(ActionKind::reset_camera);
 }
@@ -58,21 +61,21 @@ void key_down(SDL_Keycode key) {
     count_cheat_letter(key);
     switch (key) {
     case SDLK_w:
-        controls.held_keys[held_w] = true;
+        live_step.hands.held_keys |= held_w_bit;
         break;
     case SDLK_a:
-        controls.held_keys[held_a] = true;
+        live_step.hands.held_keys |= held_a_bit;
         break;
     case SDLK_d:
-        controls.held_keys[held_d] = true;
+        live_step.hands.held_keys |= held_d_bit;
         break;
     case SDLK_s:
-        if (!play.walking)
+        if (!game.play.walking)
             act(ActionKind::start_walking);
-        controls.held_keys[held_s] = true;
+        live_step.hands.held_keys |= held_s_bit;
         break;
     case SDLK_SPACE:
-        if (motor_switchable())
+        if (motor_switchable(game))
             act(ActionKind::motor);
         break;
     case SDLK_HOME:
@@ -116,16 +119,16 @@ void key_down(SDL_Keycode key) {
 void key_up(SDL_Keycode key) {
     switch (key) {
     case SDLK_w:
-        controls.held_keys[held_w] = false;
+        live_step.hands.held_keys &= static_cast<uint8_t>(~held_w_bit);
         break;
     case SDLK_s:
-        controls.held_keys[held_s] = false;
+        live_step.hands.held_keys &= static_cast<uint8_t>(~held_s_bit);
         break;
     case SDLK_a:
-        controls.held_keys[held_a] = false;
+        live_step.hands.held_keys &= static_cast<uint8_t>(~held_a_bit);
         break;
     case SDLK_d:
-        controls.held_keys[held_d] = false;
+        live_step.hands.held_keys &= static_cast<uint8_t>(~held_d_bit);
         break;
     default:
         break;
@@ -133,37 +136,37 @@ void key_up(SDL_Keycode key) {
 }
 
 void mouse_motion(const SDL_MouseMotionEvent& motion) {
-    controls.mouse_pos[0] = static_cast<float>(motion.x);
-    controls.mouse_pos[1] = static_cast<float>(motion.y);
+    live_step.hands.pointer[0] = static_cast<float>(motion.x);
+    live_step.hands.pointer[1] = static_cast<float>(motion.y);
     const bool left = motion.state & SDL_BUTTON_LMASK;
     const bool right = motion.state & SDL_BUTTON_RMASK;
     const bool any = motion.state & (SDL_BUTTON_LMASK | SDL_BUTTON_MMASK | SDL_BUTTON_RMASK);
 
     // A left drag slides the view along the axis, unless it is guiding the tool.
-    if (left && !wood.cutting) {
-        live_frame.pan_set = true;
-        live_frame.pan_speed = static_cast<float>(motion.xrel) * pan_per_pixel;
+    if (left && !game.wood.cutting) {
+        live_step.pan_set = true;
+        live_step.pan_speed = static_cast<float>(motion.xrel) * pan_per_pixel;
     }
 
     // The right button turns the lathe view; walking, any button turns the walker.
-    if (play.walking || right) {
+    if (game.play.walking || right) {
         const float dx = any ? static_cast<float>(motion.xrel) : 0;
         const float dy = any ? static_cast<float>(motion.yrel) : 0;
-        controls.camera_pitch =
-            std::clamp(controls.camera_pitch + dy * drag_turn, -max_pitch, max_pitch);
-        controls.camera_yaw -= dx * drag_turn;
+        live_step.hands.camera_pitch =
+            std::clamp(live_step.hands.camera_pitch + dy * drag_turn, -max_camera_pitch, max_camera_pitch);
+        live_step.hands.camera_yaw -= dx * drag_turn;
     }
 }
 
 void left_press(int x, int y) {
-    if (on_motor_button(x, y) && motor_switchable()) {
+    if (on_motor_button(x, y) && motor_switchable(game)) {
         act(ActionKind::motor);
     } else if (on_shop_button(x, y)) {
         // The visit is part of the frame's record; the shop screen runs in the middle.
-        act(ActionKind::shop_open);
-        if (turning_hooks.open_shop_from_play)
-            turning_hooks.open_shop_from_play();
-        act(ActionKind::shop_close);
+        if (take_action(PlayAction{ActionKind::shop_open, 0, 0, 0})) {
+            open_shop_from_play();
+            act(ActionKind::shop_close);
+        }
     } else {
         // The simulation decides whether the press reaches the wood.
         take_action(PlayAction{ActionKind::cut_press, 0, static_cast<float>(x),
@@ -173,7 +176,7 @@ void left_press(int x, int y) {
 
 void wheel(const SDL_MouseWheelEvent& event) {
     const int y = event.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.y : event.y;
-    float& distance = controls.camera_distance;
+    float& distance = live_step.hands.camera_distance;
     if (y > 0 && distance > nearest_camera)
         distance -= wheel_step;
     else if (y < 0 && distance < farthest_camera)
@@ -190,8 +193,8 @@ bool on_shop_button(int x, int y) {
 }
 
 void end_cut_after_resize() {
-    const LatheView& view = controls.lathe_view;
-    if (wood.cutting && (view.width != screen_width || view.height != screen_height))
+    const LatheView& view = game.controls.lathe_view;
+    if (game.wood.cutting && (view.width != screen_width || view.height != screen_height))
         act(ActionKind::cut_release);
 }
 
@@ -210,8 +213,8 @@ void handle_play_event(const SDL_Event& event) {
     case SDL_MOUSEBUTTONDOWN:
         // A press shows where the pointer is, as a motion does: the tool goes where the
         // press was, also when the pointer has not moved since play began.
-        controls.mouse_pos[0] = static_cast<float>(event.button.x);
-        controls.mouse_pos[1] = static_cast<float>(event.button.y);
+        live_step.hands.pointer[0] = static_cast<float>(event.button.x);
+        live_step.hands.pointer[1] = static_cast<float>(event.button.y);
         if (event.button.button == SDL_BUTTON_LEFT)
             left_press(event.button.x, event.button.y);
         break;
@@ -227,28 +230,93 @@ void handle_play_event(const SDL_Event& event) {
     }
 }
 
-FrameInput& finish_frame_input(float dt) {
-    FrameInput& frame = live_frame;
-    frame.dt = dt;
-    frame.pointer[0] = controls.mouse_pos[0];
-    frame.pointer[1] = controls.mouse_pos[1];
-    frame.view_width = screen_width;
-    frame.view_height = screen_height;
-    frame.held_keys = static_cast<uint8_t>(
-        (controls.held_keys[held_w] ? held_w_bit : 0) | (controls.held_keys[held_s] ? held_s_bit : 0) |
-        (controls.held_keys[held_a] ? held_a_bit : 0) | (controls.held_keys[held_d] ? held_d_bit : 0));
-    frame.camera_yaw = controls.camera_yaw;
-    frame.camera_pitch = controls.camera_pitch;
-    frame.camera_distance = controls.camera_distance;
-    return frame;
+namespace {
+const Sound& sound_of(SimSound sound) {
+    switch (sound) {
+    case SimSound::motor:
+        return motor_sound;
+    case SimSound::cutting:
+        return cutting_sound;
+    case SimSound::sanding:
+        return sanding_sound;
+    case SimSound::lightsaber_hit:
+        return lightsaber_hit_sound;
+    case SimSound::lightsaber_always:
+        return lightsaber_always_sound;
+    case SimSound::coin:
+        return lazy_sound(coin_sound);
+    case SimSound::heat_warning:
+        return lazy_sound(heat_warning_sound);
+    case SimSound::overheated:
+        return lazy_sound(overheated_sound);
+    case SimSound::explosion:
+        return lazy_sound(explosion_sound);
+    }
+    return motor_sound;
 }
 
-void play_live_frame(float dt) {
-    FrameInput& frame = finish_frame_input(dt);
-    play_frame(frame);
-    frame.door_visit = frame_report.door_visit;
-    frame.paid = frame_report.paid;
-    if (play_input.frame_played)
-        play_input.frame_played(frame);
-    clear_frame_input(frame);
+void play_one_step() {
+    StepInput& step = live_step;
+    step.dt = step_seconds;
+    play_step(game, step);
+    step.door_visit = game.report.door_visit;
+    step.paid = game.report.paid;
+    sound_game_effects();
+    if (play_input.step_played)
+        play_input.step_played(step);
+    clear_step_input(step);
+}
+} // namespace
+
+void sound_game_effects() {
+    for (const SimEvent& e : game.report.events) {
+        switch (e.kind) {
+        case SimEvent::play_sound:
+            play_sound(sound_of(e.sound), e.loops);
+            break;
+        case SimEvent::stop_sound:
+            stop_sound(sound_of(e.sound));
+            break;
+        case SimEvent::stop_all_sounds:
+            stop_all_sounds();
+            break;
+        case SimEvent::tool_changed:
+            render_tool_name(game);
+            break;
+        }
+    }
+    game.report.events.clear();
+}
+
+void reset_step_clock() {
+    play_input.carried_time = 0;
+}
+
+void play_live_steps(float dt) {
+    float& carried = play_input.carried_time;
+    carried += std::clamp(dt, 0.0f, max_frame_seconds);
+    live_step.hands.view_width = screen_width;
+    live_step.hands.view_height = screen_height;
+    for (;;) {
+        // An action that ended the level (the leave, the cheat) is played in a step at
+        // once, so that the replay holds it; the level's time stops there.
+        if (game.progress.level_over) {
+            if (!live_step.actions.empty())
+                play_one_step();
+            return;
+        }
+        if (carried < step_seconds)
+            return;
+        carried -= step_seconds;
+        play_one_step();
+        if (game.report.door_visit) {
+            // Into the shop through the door: nothing is held on the way back out, and no
+            // time passes inside.
+            live_step.hands.held_keys = 0;
+            open_shop_from_play();
+            act(ActionKind::shop_close);
+            carried = 0;
+            return;
+        }
+    }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "turning/frame_input.h"
+#include "turning/live_game.h"
+#include "turning/step_input.h"
 
 #include <cstdint>
 
@@ -14,8 +15,9 @@ extern const char cheat_code[6];
 // What play input keeps from event to event beyond the controls of the simulation.
 struct PlayInputState {
     int32_t cheat_progress = 0; // letters of the code typed in a row, 0..5; 5 stays
-    // Called with each frame's finished record after the frame is played (the recorder).
-    void (*frame_played)(const FrameInput& frame) = nullptr;
+    float carried_time = 0;     // the part of a step that the frames so far left over
+    // Called with each step's finished record after the step is played (the recorder).
+    void (*step_played)(const StepInput& step) = nullptr;
 };
 extern PlayInputState play_input;
 
@@ -34,10 +36,17 @@ bool on_shop_button(int x, int y);
 // the new view maps onto another place of the wood. Called each frame before the update.
 void end_cut_after_resize();
 
-// The frame's record with its pointer, held keys, camera and window size filled in from
-// the events handled so far, and its time step.
-FrameInput& finish_frame_input(float dt);
+// Plays the time of a frame (at most 0.2 s) as the whole steps it holds, carrying the
+// rest to the next frame: each step's record is the hands as they stand and the actions
+// taken since the last step. After each step its effects sound, the record goes to
+// play_input.step_played, and a walk into the shop door opens the shop (the time left over
+// then is dropped: no time passes in the shop).
+void play_live_steps(float dt);
 
-// Plays the frame from its record (play_frame), hands the finished record to
-// play_input.frame_played and empties it for the next frame.
-void play_live_frame(float dt);
+// The time carried to the next frame is forgotten: a level starts, or play went on after
+// a pause.
+void reset_step_clock();
+
+// The effects of the game's steps and actions so far: the sounds start and stop, a new
+// tool in hand is named.
+void sound_game_effects();

@@ -14,6 +14,7 @@
 #include "scene/overlay_panel.h"
 #include "screens/shop_screen.h"
 #include "turning/particles.h"
+#include "turning/live_game.h"
 #include "turning/play_frame.h"
 #include "turning/play_state.h"
 #include "turning/play_update.h"
@@ -28,10 +29,10 @@ PlayLoopState play_loop_state;
 namespace {
 void draw_play_frame() {
     ghost_outline.profile = ghost_profile_now();
-    draw_scene();
+    draw_scene(game);
     ghost_outline.profile = nullptr;
     begin_2d();
-    draw_hud();
+    draw_hud(game, pause_state.asking_to_leave);
     draw_hint();
     if (pause_state.paused)
         draw_pause_overlay();
@@ -41,6 +42,7 @@ void draw_play_frame() {
 void play_event(const SDL_Event& event) {
     if (!pause_event(event))
         handle_play_event(event);
+    sound_game_effects();
 }
 
 // A paused frame advances nothing: no time, no cut, no particle.
@@ -49,16 +51,18 @@ void update_play(float dt) {
     // it follows the level's time, not the frames.
     advance_ghost();
     // The frame that leaves (Y to the question) is still played, so that its record
-    // carries the leave.
-    if (play_paused() && !progress.level_over)
+    // carries the leave. Time paused is no time of the level's.
+    if (play_paused() && !game.progress.level_over) {
+        reset_step_clock();
         return;
+    }
     end_cut_after_resize();
-    play_live_frame(dt);
+    play_live_steps(dt);
     update_hints(dt);
 }
 
 bool level_over() {
-    return progress.level_over;
+    return game.progress.level_over;
 }
 } // namespace
 
@@ -67,20 +71,27 @@ const Screen play_loop{play_event, update_play, draw_play_frame, level_over,
 
 void play_level() {
     announce_screen("play");
-    begin_level();
-    start_ghost(progress.level_index);
+    begin_level(game);
+    // The record of the first step starts from the hands the level starts with.
+    clear_step_input(live_step);
+    live_step.hands = game.controls.hands;
+    reset_step_clock();
+    sound_game_effects();
+    start_ghost(game.progress.level_index);
     reset_pause();
     reset_hints();
     run_screen(play_loop);
     stop_ghost();
     reset_pause();
     stop_all_sounds();
-    clear_particles();
+    game.report.events.clear();
+    clear_particles(game);
 }
 
 void open_shop_from_play() {
     // The simulation has begun the visit (the shop button's action, or the walker at the
-    // door) and ends it when the screen returns.
+    // door); the caller ends it when the screen returns.
+    sound_game_effects();
     shop_screen();
-    play_music(progress.current_level->music);
+    play_music(game.progress.current_level->music);
 }

@@ -7,9 +7,9 @@
 // caller reads controls.quit_requested to know whether the player left for the menu.
 void play_level();
 
-// The shop screen in the middle of a level, then the level's music again. The simulation
-// opens and closes the visit around it (begin_shop_visit, end_shop_visit): the shop
-// button as an action of the frame, the walker at the door in the play update.
+// The shop screen in the middle of a level, then the level's music again. The visit is
+// open around it (the shop button's action, or the walker at the door in the step before);
+// the caller closes it with the shop_close action.
 void open_shop_from_play();
 
 // What play keeps of its own between frames: its clock, which carries over from level to

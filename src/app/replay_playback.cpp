@@ -1,22 +1,21 @@
 #include "app/replay_playback.h"
 
+#include "app/play_input.h"
 #include "app/startup.h"
 
 #include "audio/game_sounds.h"
 #include "audio/mixer.h"
 #include "audio/music.h"
 #include "platform/window.h"
-#include "replay/replay_format.h"
+#include "replay/replay_runner.h"
 #include "replay/verifier.h"
 #include "scene/hud.h"
 #include "scene/lathe_scene.h"
 #include "screens/mission_screen.h"
 #include "screens/results_screen.h"
 #include "screens/screen_loop.h"
-#include "turning/hooks.h"
+#include "turning/live_game.h"
 #include "turning/particles.h"
-#include "turning/play_frame.h"
-#include "turning/play_state.h"
 #include "turning/progress.h"
 
 #include <SDL.h>
@@ -25,29 +24,26 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <optional>
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
 namespace {
-// The most recorded frames one shown frame plays when the display falls behind.
-constexpr int max_frames_per_shown_frame = 16;
-// The largest replay file read: far beyond any game played (a whole game is a few KB).
+// The most recorded steps one shown frame plays when the display falls behind.
+constexpr int max_steps_per_shown_frame = 64;
+// The largest replay file read: far beyond any game played (a whole game is some tens of
+// kilobytes).
 constexpr std::streamoff largest_file = 64 << 20;
 
 struct Playback {
     std::string path;
-    ReplayFile replay;
+    std::vector<uint8_t> bytes;
     VerifyResult verified;
-
-    // The level being shown: its frames, the next one decoded and not yet played, and the
-    // recorded time not yet played.
-    const LevelSection* section = nullptr;
-    std::optional<FrameDecoder> decoder;
-    FrameInput next;
-    bool next_ready = false;
-    uint32_t played = 0;
-    float due = 0;
+    // The game shown, played by the runner on the game's own simulation, which the scene,
+    // the HUD and the briefing and results screens draw.
+    std::unique_ptr<ReplayRunner> run;
+    float due = 0;           // recorded time reached by the time shown, not yet played
+    bool level_done = false; // the level's steps are all played
 
     bool leaving = false; // Escape or q: the viewer has seen enough
     const Screen* inner = nullptr; // the game's screen shown with Escape taken over
@@ -74,35 +70,36 @@ std::vector<uint8_t> read_whole_file(const std::string& path) {
     return bytes;
 }
 
-// A walk through the shop door buys what the record says, in the middle of the update, as
-// the game did.
-void buy_at_door() {
-    for (int8_t column : playback.next.door_purchases)
-        apply_action(PlayAction{ActionKind::shop_buy, column, 0, 0});
+// Plays one recorded step, or the level's end; a replay verified once plays out the same
+// again, so a fault here is a fault of the game's.
+void play_one() {
+    Playback& p = playback;
+    switch (p.run->advance()) {
+    case ReplayRunner::Event::step:
+        // A frame of the first format carries its own time; a step is a step.
+        p.due -= p.run->last_step().dt;
+        sound_game_effects();
+        break;
+    case ReplayRunner::Event::level_ends:
+        p.level_done = true;
+        break;
+    case ReplayRunner::Event::fault:
+        throw replay_error(p.run->message());
+    default:
+        break;
+    }
 }
 
-// Plays the recorded frames that the time shown so far has reached.
-void play_recorded_frames(float dt) {
+// Plays the recorded steps that the time shown so far has reached.
+void play_recorded_steps(float dt) {
     Playback& p = playback;
     p.due += dt;
-    for (int n = 0; n < max_frames_per_shown_frame && p.played < p.section->frames; ++n) {
-        if (!p.next_ready) {
-            p.decoder->next(p.next);
-            p.next_ready = true;
-        }
-        if (p.next.dt > p.due)
-            return;
-        p.due -= p.next.dt;
-        // The actions as the player made them, then the frame: the record was checked
-        // through once already, so every action takes effect as it did.
-        for (const PlayAction& action : p.next.actions)
-            apply_action(action);
-        play_frame(p.next);
-        p.next_ready = false;
-        ++p.played;
-    }
+    const float pace = p.run->replay().format_version == 1 ? 0 : step_seconds;
+    for (int n = 0; n < max_steps_per_shown_frame && !p.level_done && p.due >= pace && p.due > 0;
+         ++n)
+        play_one();
     // A display far behind the record catches up over the next frames, not all at once.
-    p.due = std::min(p.due, 0.2f);
+    p.due = std::min(p.due, max_frame_seconds);
 }
 
 void playback_event(const SDL_Event& event) {
@@ -111,16 +108,16 @@ void playback_event(const SDL_Event& event) {
 }
 
 void draw_recorded_frame() {
-    draw_scene();
+    draw_scene(game);
     begin_2d();
-    draw_hud();
+    draw_hud(game);
 }
 
 bool level_shown() {
-    return playback.leaving || playback.played == playback.section->frames;
+    return playback.leaving || playback.level_done;
 }
 
-const Screen playback_loop{playback_event, play_recorded_frames, draw_recorded_frame, level_shown,
+const Screen playback_loop{playback_event, play_recorded_steps, draw_recorded_frame, level_shown,
                            &playback.clock};
 
 // A screen of the game (briefing, results) as it is, except that Escape and q leave the
@@ -148,32 +145,10 @@ void show_guarded(const Screen& screen) {
     run_screen(guarded);
 }
 
-void show_level(const LevelSection& section) {
-    Playback& p = playback;
-    p.section = &section;
-    p.decoder.emplace(section.data.data(), section.data.size());
-    p.next_ready = false;
-    p.played = 0;
-    p.due = 0;
-    begin_level();
-    run_screen(playback_loop);
+void silence_level() {
     stop_all_sounds();
-    clear_particles();
-}
-
-// A level played through as recorded, without drawing it, waiting for it or sounding it.
-void play_level_unseen(const LevelSection& section) {
-    Playback& p = playback;
-    FrameDecoder decoder(section.data.data(), section.data.size());
-    begin_level();
-    for (uint32_t n = 0; n < section.frames; ++n) {
-        decoder.next(p.next);
-        for (const PlayAction& action : p.next.actions)
-            apply_action(action);
-        play_frame(p.next);
-    }
-    stop_all_sounds();
-    clear_particles();
+    game.report.events.clear();
+    clear_particles(game);
 }
 
 void show_results() {
@@ -188,41 +163,48 @@ void show_results() {
 void load_replay_for_playback(const std::string& path) {
     playback = Playback{};
     playback.path = path;
-    const std::vector<uint8_t> bytes = read_whole_file(path);
-    playback.verified = verify_replay(bytes.data(), bytes.size());
+    playback.bytes = read_whole_file(path);
+    playback.verified = verify_replay(playback.bytes.data(), playback.bytes.size());
     if (!playback.verified.ok)
         throw replay_error(playback.verified.message);
-    playback.replay = read_replay(bytes.data(), bytes.size());
     std::printf("replaying %s: %s", path.c_str(), verify_report(playback.verified).c_str());
 }
 
 void run_replay_playback(int first_level) {
     Playback& p = playback;
-    const TurningHooks saved = turning_hooks;
-    turning_hooks.open_shop_from_play = buy_at_door;
     // The room and the sounds of play, which start-up left for later frames.
     finish_start_up();
-    begin_game(p.replay.seed);
-    for (size_t i = 0; i < p.replay.levels.size() && !p.leaving; ++i) {
-        const LevelSection& section = p.replay.levels[i];
+    game.effects = true;
+    p.run = std::make_unique<ReplayRunner>(p.bytes.data(), p.bytes.size(), game);
+    for (size_t i = 0; !p.leaving; ++i) {
+        const ReplayRunner::Event begun = p.run->advance_to(ReplayRunner::Event::level_begins);
+        if (begun == ReplayRunner::Event::fault)
+            throw replay_error(p.run->message());
+        if (begun != ReplayRunner::Event::level_begins)
+            break;
+        sound_game_effects();
         const LevelResult& result = p.verified.levels[i];
-        progress.level_index = section.level;
-        progress.current_level = &level_table[section.level];
-        if (section.level < first_level) {
-            play_level_unseen(section);
+        p.level_done = false;
+        p.due = 0;
+        if (p.run->section()->level < first_level) {
+            // Played through unseen: no drawing, no waiting, no sound.
+            while (!p.level_done)
+                play_one();
+            silence_level();
             continue;
         }
-
         enter_mission_screen();
         show_guarded(mission_loop);
         if (p.leaving)
             break;
-        play_music(progress.current_level->music);
-        show_level(section);
+        play_music(game.progress.current_level->music);
+        run_screen(playback_loop);
+        silence_level();
         // A level left with Escape or closed in the middle ends the game without results.
         if (p.leaving || result.left || result.closed)
             break;
         show_results();
     }
-    turning_hooks = saved;
+    p.run.reset();
+    silence_level();
 }

@@ -13,16 +13,13 @@
 #include "resources/settings.h"
 #include "scene/hud.h"
 #include "screens/records_screen.h"
-#include "turning/hooks.h"
 
 void install_hooks() {
     sound_hooks.load_sound = load_sound;
     settings_hooks.stop_music = stop_music;
     settings_hooks.set_volumes = set_volumes;
     settings_hooks.set_fullscreen = set_fullscreen;
-    turning_hooks.tool_changed = render_tool_name;
-    turning_hooks.open_shop_from_play = open_shop_from_play;
-    play_input.frame_played = record_frame;
+    play_input.step_played = record_step;
     window_hooks.before_quit = save_closed_game;
     records_hooks.play_replay = show_records_replay;
     ghost_hooks.best_level_run = best_run_in_records;

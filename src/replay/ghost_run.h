@@ -1,8 +1,7 @@
 #pragma once
 
-#include "replay/replay_format.h"
+#include "replay/replay_runner.h"
 #include "turning/ghost_track.h"
-#include "turning/simulation_state.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -11,8 +10,8 @@
 
 // Plays a recorded game over again beside the game being played, a slice at a time, up
 // to the end of one of its levels, and keeps the wood of that level's pieces as a
-// GhostTrack. It plays on a simulation state of its own, swapped in for each slice and
-// out again afterwards, silently: the game being played goes on exactly as without it.
+// GhostTrack. It plays on a simulation of its own, silently: the game being played goes
+// on exactly as without it.
 //
 // A replay that cannot be read, was played with other tables, does not reach the level or
 // does not play out as recorded gives no track (failed()).
@@ -24,9 +23,9 @@ class GhostRun {
     GhostRun(const GhostRun&) = delete;
     GhostRun& operator=(const GhostRun&) = delete;
 
-    // Plays on for at most `max_frames` recorded frames. Returns whether the run is over:
+    // Plays on for at most `max_steps` recorded steps. Returns whether the run is over:
     // the level is in whole, or the replay failed.
-    bool advance(int64_t max_frames);
+    bool advance(int64_t max_steps);
 
     bool done() const { return done_; }
     bool failed() const { return !error_.empty(); }
@@ -37,18 +36,12 @@ class GhostRun {
     int32_t level() const { return level_; }
 
   private:
-    void play_slice(int64_t& budget);
-    bool start_section();
-    void end_section();
+    void record_moment();
+    void give_up(const std::string& reason);
 
-    ReplayFile replay_;
     int32_t level_ = 0;
-    size_t section_ = 0;
-    std::unique_ptr<FrameDecoder> decoder_; // the frames of the section being played
-    uint32_t frame_ = 0;
-    FrameInput input_;
-    std::unique_ptr<SimulationState> state_; // the replay's simulation while swapped out
-    bool started_ = false;
+    // The replay being played; let go once the level is in, so that only the track stays.
+    std::unique_ptr<ReplayRunner> run_;
     bool done_ = false;
     std::string error_;
     GhostTrack track_;

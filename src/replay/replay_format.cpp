@@ -8,11 +8,11 @@
 
 namespace {
 
-// Which parts of a frame differ from the frame before.
+// The first format's frames: which parts differ from the frame before.
 constexpr uint8_t has_dt = 0x01, has_pointer = 0x02, has_view = 0x04, has_keys = 0x08,
                   has_camera = 0x10, has_pan = 0x20, has_extras = 0x40;
-constexpr uint8_t known_parts = 0x7f;
-// The extras: actions, a visit at the shop door, pieces paid, the game closed.
+constexpr uint8_t v1_known_parts = 0x7f;
+// The extras (both formats): actions, a visit at the shop door, pieces paid, the game closed.
 constexpr uint8_t extra_actions = 0x01, extra_door = 0x02, extra_paid = 0x04,
                   extra_closed = 0x08;
 constexpr uint8_t known_extras = 0x0f;
@@ -55,9 +55,6 @@ int64_t unzigzag(uint64_t v) {
     return static_cast<int64_t>(v >> 1) ^ -static_cast<int64_t>(v & 1);
 }
 
-bool same_bits(float a, float b) {
-    return std::memcmp(&a, &b, sizeof a) == 0;
-}
 // A whole pixel that a delta of whole pixels can reach.
 bool whole(float v) {
     return std::isfinite(v) && v == std::floor(v) && std::fabs(v) < 1e9f;
@@ -168,27 +165,289 @@ std::vector<uint8_t> pack(const std::vector<uint8_t>& data) {
 
 } // namespace
 
-void encode_frame(std::vector<uint8_t>& out, const FrameInput& f, FrameInput& prev) {
+namespace {
+
+// ---- steps ------------------------------------------------------------------------------
+//
+// A step is coded against the one before: a byte saying which parts follow, with one bit
+// per row of the hands' table (a field that changed), then the view slide and the extras.
+constexpr uint8_t step_has_pan = 0x40, step_has_extras = 0x80;
+static_assert(hands_field_count <= 6, "the parts byte holds six fields of the hands");
+// A step's extras: actions, the walker at the shop door, pieces paid, the game closed.
+constexpr uint8_t step_known_extras = extra_actions | extra_door | extra_paid | extra_closed;
+
+const unsigned char* field_at(const HandsState& hands, const HandsField& field) {
+    return reinterpret_cast<const unsigned char*>(&hands) + field.offset;
+}
+unsigned char* field_at(HandsState& hands, const HandsField& field) {
+    return reinterpret_cast<unsigned char*>(&hands) + field.offset;
+}
+size_t field_size(const HandsField& field) {
+    switch (field.coding) {
+    case HandsCoding::pixels:
+        return 2 * sizeof(float);
+    case HandsCoding::size:
+        return 2 * sizeof(int32_t);
+    case HandsCoding::bits:
+        return 1;
+    case HandsCoding::real:
+        return sizeof(float);
+    }
+    return 0;
+}
+float float_at(const unsigned char* at, int i) {
+    float v;
+    std::memcpy(&v, at + i * sizeof v, sizeof v);
+    return v;
+}
+
+void encode_field(std::vector<uint8_t>& out, const HandsField& field, const unsigned char* now,
+                  const unsigned char* before) {
+    switch (field.coding) {
+    case HandsCoding::pixels: {
+        const float x = float_at(now, 0), y = float_at(now, 1);
+        const float px = float_at(before, 0), py = float_at(before, 1);
+        if (whole(x) && whole(y) && whole(px) && whole(py)) {
+            put_u8(out, pointer_pixels);
+            put_varint(out, zigzag(static_cast<int64_t>(x) - static_cast<int64_t>(px)));
+            put_varint(out, zigzag(static_cast<int64_t>(y) - static_cast<int64_t>(py)));
+        } else {
+            put_u8(out, pointer_floats);
+            put_f32(out, x);
+            put_f32(out, y);
+        }
+        break;
+    }
+    case HandsCoding::size:
+        for (int i = 0; i < 2; ++i) {
+            int32_t v;
+            std::memcpy(&v, now + i * sizeof v, sizeof v);
+            put_varint(out, static_cast<uint32_t>(v));
+        }
+        break;
+    case HandsCoding::bits:
+        put_u8(out, *now);
+        break;
+    case HandsCoding::real:
+        put_f32(out, float_at(now, 0));
+        break;
+    }
+}
+
+void decode_field(Reader& in, const HandsField& field, unsigned char* now) {
+    switch (field.coding) {
+    case HandsCoding::pixels: {
+        const uint8_t form = in.u8();
+        float v[2];
+        if (form == pointer_pixels) {
+            const float px = float_at(now, 0), py = float_at(now, 1);
+            if (!whole(px) || !whole(py))
+                throw ReplayError("a pointer moved in whole pixels from a place between them");
+            const int64_t dx = unzigzag(in.varint()), dy = unzigzag(in.varint());
+            if (dx < -(1 << 30) || dx > (1 << 30) || dy < -(1 << 30) || dy > (1 << 30))
+                throw ReplayError("a pointer moved beyond any screen");
+            v[0] = static_cast<float>(static_cast<int64_t>(px) + dx);
+            v[1] = static_cast<float>(static_cast<int64_t>(py) + dy);
+        } else if (form == pointer_floats) {
+            v[0] = in.f32();
+            v[1] = in.f32();
+        } else {
+            throw ReplayError("a pointer coded in a way the format does not know");
+        }
+        std::memcpy(now, v, sizeof v);
+        break;
+    }
+    case HandsCoding::size:
+        for (int i = 0; i < 2; ++i) {
+            const uint64_t w = in.varint();
+            if (w > static_cast<uint64_t>(field.hi))
+                throw ReplayError(format_string("a %s out of range", field.what));
+            const auto v = static_cast<int32_t>(w);
+            std::memcpy(now + i * sizeof v, &v, sizeof v);
+        }
+        break;
+    case HandsCoding::bits:
+        *now = in.u8();
+        break;
+    case HandsCoding::real: {
+        const float v = in.f32();
+        std::memcpy(now, &v, sizeof v);
+        break;
+    }
+    }
+}
+
+void encode_actions(std::vector<uint8_t>& out, const std::vector<PlayAction>& actions) {
+    put_varint(out, actions.size());
+    for (const PlayAction& a : actions) {
+        put_u8(out, static_cast<uint8_t>(a.kind));
+        if (action_has_value(a.kind))
+            put_u8(out, static_cast<uint8_t>(a.value));
+        if (a.kind == ActionKind::cut_press) {
+            put_f32(out, a.x);
+            put_f32(out, a.y);
+        }
+    }
+}
+
+void decode_actions(Reader& in, std::vector<PlayAction>& actions) {
+    const uint64_t n = in.varint();
+    if (n > max_step_actions)
+        throw ReplayError("more actions in a step than a player can make");
+    for (uint64_t i = 0; i < n; ++i) {
+        PlayAction a;
+        const uint8_t kind = in.u8();
+        if (!known_action(kind))
+            throw ReplayError("an action the game does not know");
+        a.kind = static_cast<ActionKind>(kind);
+        if (action_has_value(a.kind))
+            a.value = static_cast<int8_t>(in.u8());
+        if (a.kind == ActionKind::cut_press) {
+            a.x = in.f32();
+            a.y = in.f32();
+        }
+        actions.push_back(a);
+    }
+}
+
+void encode_paid(std::vector<uint8_t>& out, const std::vector<PiecePaid>& paid) {
+    put_varint(out, paid.size());
+    for (const PiecePaid& p : paid) {
+        put_u8(out, static_cast<uint8_t>(p.piece));
+        put_varint(out, zigzag(p.amount));
+    }
+}
+
+void decode_paid(Reader& in, std::vector<PiecePaid>& paid) {
+    const uint64_t n = in.varint();
+    if (n > max_step_actions)
+        throw ReplayError("more pieces paid in a step than a level has");
+    for (uint64_t i = 0; i < n; ++i) {
+        PiecePaid p;
+        p.piece = static_cast<int8_t>(in.u8());
+        const int64_t amount = unzigzag(in.varint());
+        if (amount < INT32_MIN || amount > INT32_MAX)
+            throw ReplayError("a payment beyond the money's range");
+        p.amount = static_cast<int32_t>(amount);
+        paid.push_back(p);
+    }
+}
+
+void decode_step(Reader& in, StepInput& f, StepInput& prev) {
+    const uint8_t parts = in.u8();
+    clear_step_input(f);
+    f.hands = prev.hands;
+    for (size_t i = 0; i < hands_field_count; ++i)
+        if (parts & (1u << i))
+            decode_field(in, hands_fields[i], field_at(f.hands, hands_fields[i]));
+    if (parts & step_has_pan) {
+        f.pan_set = true;
+        f.pan_speed = in.f32();
+    }
+    if (parts & step_has_extras) {
+        const uint8_t extras = in.u8();
+        if (extras & ~step_known_extras)
+            throw ReplayError("a step with parts the format does not know");
+        if (extras & extra_actions)
+            decode_actions(in, f.actions);
+        f.door_visit = extras & extra_door;
+        if (extras & extra_paid)
+            decode_paid(in, f.paid);
+        f.closed = extras & extra_closed;
+    }
+    prev.hands = f.hands;
+}
+
+// A frame of a replay made before fixed steps, coded against the one before (`prev`).
+// Those files stay data: they still play back, serve as best runs and verify here.
+void decode_frame_v1(Reader& in, StepInput& f, StepInput& prev) {
+    const uint8_t parts = in.u8();
+    if (parts & ~v1_known_parts)
+        throw ReplayError("a frame with parts the format does not know");
+    clear_step_input(f);
+    f.before_fixed_steps = true;
+    f.dt = (parts & has_dt) ? in.f32() : prev.dt;
+    f.hands.pointer[0] = prev.hands.pointer[0];
+    f.hands.pointer[1] = prev.hands.pointer[1];
+    if (parts & has_pointer) {
+        const uint8_t form = in.u8();
+        if (form == pointer_pixels) {
+            if (!whole(prev.hands.pointer[0]) || !whole(prev.hands.pointer[1]))
+                throw ReplayError("a pointer moved in whole pixels from a place between them");
+            const int64_t dx = unzigzag(in.varint()), dy = unzigzag(in.varint());
+            if (dx < -(1 << 30) || dx > (1 << 30) || dy < -(1 << 30) || dy > (1 << 30))
+                throw ReplayError("a pointer moved beyond any screen");
+            f.hands.pointer[0] = static_cast<float>(static_cast<int64_t>(prev.hands.pointer[0]) + dx);
+            f.hands.pointer[1] = static_cast<float>(static_cast<int64_t>(prev.hands.pointer[1]) + dy);
+        } else if (form == pointer_floats) {
+            f.hands.pointer[0] = in.f32();
+            f.hands.pointer[1] = in.f32();
+        } else {
+            throw ReplayError("a pointer coded in a way the format does not know");
+        }
+    }
+    f.hands.view_width = prev.hands.view_width;
+    f.hands.view_height = prev.hands.view_height;
+    if (parts & has_view) {
+        const uint64_t w = in.varint(), h = in.varint();
+        if (w > 65535 || h > 65535)
+            throw ReplayError("a window size out of range");
+        f.hands.view_width = static_cast<int32_t>(w);
+        f.hands.view_height = static_cast<int32_t>(h);
+    }
+    f.hands.held_keys = (parts & has_keys) ? in.u8() : prev.hands.held_keys;
+    f.hands.camera_yaw = prev.hands.camera_yaw;
+    f.hands.camera_pitch = prev.hands.camera_pitch;
+    f.hands.camera_distance = prev.hands.camera_distance;
+    if (parts & has_camera) {
+        const uint8_t camera = in.u8();
+        if (camera & ~7)
+            throw ReplayError("a camera change the format does not know");
+        if (camera & 1)
+            f.hands.camera_yaw = in.f32();
+        if (camera & 2)
+            f.hands.camera_pitch = in.f32();
+        if (camera & 4)
+            f.hands.camera_distance = in.f32();
+    }
+    if (parts & has_pan) {
+        f.pan_set = true;
+        f.pan_speed = in.f32();
+    }
+    if (parts & has_extras) {
+        const uint8_t extras = in.u8();
+        if (extras & ~known_extras)
+            throw ReplayError("a frame with parts the format does not know");
+        if (extras & extra_actions)
+            decode_actions(in, f.actions);
+        if (extras & extra_door) {
+            f.door_visit = true;
+            const uint64_t n = in.varint();
+            if (n > max_step_actions)
+                throw ReplayError("more purchases in a visit than the shop has tools");
+            for (uint64_t i = 0; i < n; ++i)
+                f.door_purchases.push_back(static_cast<int8_t>(in.u8()));
+        }
+        if (extras & extra_paid)
+            decode_paid(in, f.paid);
+        f.closed = extras & extra_closed;
+    }
+    prev.dt = f.dt;
+    prev.hands = f.hands;
+}
+
+
+} // namespace
+
+void encode_step(std::vector<uint8_t>& out, const StepInput& f, StepInput& prev) {
     uint8_t parts = 0;
-    if (!same_bits(f.dt, prev.dt))
-        parts |= has_dt;
-    if (!same_bits(f.pointer[0], prev.pointer[0]) || !same_bits(f.pointer[1], prev.pointer[1]))
-        parts |= has_pointer;
-    if (f.view_width != prev.view_width || f.view_height != prev.view_height)
-        parts |= has_view;
-    if (f.held_keys != prev.held_keys)
-        parts |= has_keys;
-    uint8_t camera = 0;
-    if (!same_bits(f.camera_yaw, prev.camera_yaw))
-        camera |= 1;
-    if (!same_bits(f.camera_pitch, prev.camera_pitch))
-        camera |= 2;
-    if (!same_bits(f.camera_distance, prev.camera_distance))
-        camera |= 4;
-    if (camera)
-        parts |= has_camera;
+    for (size_t i = 0; i < hands_field_count; ++i) {
+        const HandsField& field = hands_fields[i];
+        if (std::memcmp(field_at(f.hands, field), field_at(prev.hands, field), field_size(field)))
+            parts |= static_cast<uint8_t>(1u << i);
+    }
     if (f.pan_set)
-        parts |= has_pan;
+        parts |= step_has_pan;
     uint8_t extras = 0;
     if (!f.actions.empty())
         extras |= extra_actions;
@@ -199,195 +458,41 @@ void encode_frame(std::vector<uint8_t>& out, const FrameInput& f, FrameInput& pr
     if (f.closed)
         extras |= extra_closed;
     if (extras)
-        parts |= has_extras;
+        parts |= step_has_extras;
 
     put_u8(out, parts);
-    if (parts & has_dt)
-        put_f32(out, f.dt);
-    if (parts & has_pointer) {
-        if (whole(f.pointer[0]) && whole(f.pointer[1]) && whole(prev.pointer[0]) &&
-            whole(prev.pointer[1])) {
-            put_u8(out, pointer_pixels);
-            put_varint(out, zigzag(static_cast<int64_t>(f.pointer[0]) -
-                                   static_cast<int64_t>(prev.pointer[0])));
-            put_varint(out, zigzag(static_cast<int64_t>(f.pointer[1]) -
-                                   static_cast<int64_t>(prev.pointer[1])));
-        } else {
-            put_u8(out, pointer_floats);
-            put_f32(out, f.pointer[0]);
-            put_f32(out, f.pointer[1]);
-        }
-    }
-    if (parts & has_view) {
-        put_varint(out, static_cast<uint32_t>(f.view_width));
-        put_varint(out, static_cast<uint32_t>(f.view_height));
-    }
-    if (parts & has_keys)
-        put_u8(out, f.held_keys);
-    if (parts & has_camera) {
-        put_u8(out, camera);
-        if (camera & 1)
-            put_f32(out, f.camera_yaw);
-        if (camera & 2)
-            put_f32(out, f.camera_pitch);
-        if (camera & 4)
-            put_f32(out, f.camera_distance);
-    }
-    if (parts & has_pan)
+    for (size_t i = 0; i < hands_field_count; ++i)
+        if (parts & (1u << i))
+            encode_field(out, hands_fields[i], field_at(f.hands, hands_fields[i]),
+                         field_at(prev.hands, hands_fields[i]));
+    if (parts & step_has_pan)
         put_f32(out, f.pan_speed);
-    if (parts & has_extras) {
+    if (parts & step_has_extras) {
         put_u8(out, extras);
-        if (extras & extra_actions) {
-            put_varint(out, f.actions.size());
-            for (const PlayAction& a : f.actions) {
-                put_u8(out, static_cast<uint8_t>(a.kind));
-                if (action_has_value(a.kind))
-                    put_u8(out, static_cast<uint8_t>(a.value));
-                if (a.kind == ActionKind::cut_press) {
-                    put_f32(out, a.x);
-                    put_f32(out, a.y);
-                }
-            }
-        }
-        if (extras & extra_door) {
-            put_varint(out, f.door_purchases.size());
-            for (int8_t column : f.door_purchases)
-                put_u8(out, static_cast<uint8_t>(column));
-        }
-        if (extras & extra_paid) {
-            put_varint(out, f.paid.size());
-            for (const PiecePaid& p : f.paid) {
-                put_u8(out, static_cast<uint8_t>(p.piece));
-                put_varint(out, zigzag(p.amount));
-            }
-        }
+        if (extras & extra_actions)
+            encode_actions(out, f.actions);
+        if (extras & extra_paid)
+            encode_paid(out, f.paid);
     }
-
-    prev.dt = f.dt;
-    prev.pointer[0] = f.pointer[0];
-    prev.pointer[1] = f.pointer[1];
-    prev.view_width = f.view_width;
-    prev.view_height = f.view_height;
-    prev.held_keys = f.held_keys;
-    prev.camera_yaw = f.camera_yaw;
-    prev.camera_pitch = f.camera_pitch;
-    prev.camera_distance = f.camera_distance;
+    prev.hands = f.hands;
 }
 
-void FrameDecoder::next(FrameInput& f) {
-    Reader in(p_, end_, "a frame");
-    const uint8_t parts = in.u8();
-    if (parts & ~known_parts)
-        throw ReplayError("a frame with parts the format does not know");
-    FrameInput& prev = previous_;
-    clear_frame_input(f);
-    f.dt = (parts & has_dt) ? in.f32() : prev.dt;
-    f.pointer[0] = prev.pointer[0];
-    f.pointer[1] = prev.pointer[1];
-    if (parts & has_pointer) {
-        const uint8_t form = in.u8();
-        if (form == pointer_pixels) {
-            if (!whole(prev.pointer[0]) || !whole(prev.pointer[1]))
-                throw ReplayError("a pointer moved in whole pixels from a place between them");
-            const int64_t dx = unzigzag(in.varint()), dy = unzigzag(in.varint());
-            if (dx < -(1 << 30) || dx > (1 << 30) || dy < -(1 << 30) || dy > (1 << 30))
-                throw ReplayError("a pointer moved beyond any screen");
-            f.pointer[0] = static_cast<float>(static_cast<int64_t>(prev.pointer[0]) + dx);
-            f.pointer[1] = static_cast<float>(static_cast<int64_t>(prev.pointer[1]) + dy);
-        } else if (form == pointer_floats) {
-            f.pointer[0] = in.f32();
-            f.pointer[1] = in.f32();
-        } else {
-            throw ReplayError("a pointer coded in a way the format does not know");
-        }
-    }
-    f.view_width = prev.view_width;
-    f.view_height = prev.view_height;
-    if (parts & has_view) {
-        const uint64_t w = in.varint(), h = in.varint();
-        if (w > 65535 || h > 65535)
-            throw ReplayError("a window size out of range");
-        f.view_width = static_cast<int32_t>(w);
-        f.view_height = static_cast<int32_t>(h);
-    }
-    f.held_keys = (parts & has_keys) ? in.u8() : prev.held_keys;
-    f.camera_yaw = prev.camera_yaw;
-    f.camera_pitch = prev.camera_pitch;
-    f.camera_distance = prev.camera_distance;
-    if (parts & has_camera) {
-        const uint8_t camera = in.u8();
-        if (camera & ~7)
-            throw ReplayError("a camera change the format does not know");
-        if (camera & 1)
-            f.camera_yaw = in.f32();
-        if (camera & 2)
-            f.camera_pitch = in.f32();
-        if (camera & 4)
-            f.camera_distance = in.f32();
-    }
-    if (parts & has_pan) {
-        f.pan_set = true;
-        f.pan_speed = in.f32();
-    }
-    if (parts & has_extras) {
-        const uint8_t extras = in.u8();
-        if (extras & ~known_extras)
-            throw ReplayError("a frame with parts the format does not know");
-        if (extras & extra_actions) {
-            const uint64_t n = in.varint();
-            if (n > max_frame_actions)
-                throw ReplayError("more actions in a frame than a player can make");
-            for (uint64_t i = 0; i < n; ++i) {
-                PlayAction a;
-                const uint8_t kind = in.u8();
-                if (kind < 1 || kind > last_action_kind)
-                    throw ReplayError("an action the game does not know");
-                a.kind = static_cast<ActionKind>(kind);
-                if (action_has_value(a.kind))
-                    a.value = static_cast<int8_t>(in.u8());
-                if (a.kind == ActionKind::cut_press) {
-                    a.x = in.f32();
-                    a.y = in.f32();
-                }
-                f.actions.push_back(a);
-            }
-        }
-        if (extras & extra_door) {
-            f.door_visit = true;
-            const uint64_t n = in.varint();
-            if (n > max_frame_actions)
-                throw ReplayError("more purchases in a visit than the shop has tools");
-            for (uint64_t i = 0; i < n; ++i)
-                f.door_purchases.push_back(static_cast<int8_t>(in.u8()));
-        }
-        if (extras & extra_paid) {
-            const uint64_t n = in.varint();
-            if (n > max_frame_actions)
-                throw ReplayError("more pieces paid in a frame than a level has");
-            for (uint64_t i = 0; i < n; ++i) {
-                PiecePaid p;
-                p.piece = static_cast<int8_t>(in.u8());
-                const int64_t amount = unzigzag(in.varint());
-                if (amount < INT32_MIN || amount > INT32_MAX)
-                    throw ReplayError("a payment beyond the money's range");
-                p.amount = static_cast<int32_t>(amount);
-                f.paid.push_back(p);
-            }
-        }
-        f.closed = extras & extra_closed;
-    }
-    if (const char* fault = frame_input_fault(f))
+StepDecoder::StepDecoder(const uint8_t* data, size_t size, uint16_t format_version)
+    : p_(data), end_(data + size), version_(format_version) {
+    // The frames of the first format start from a record with no time.
+    if (version_ == 1)
+        previous_.dt = 0;
+}
+
+void StepDecoder::next(StepInput& step) {
+    Reader in(p_, end_, version_ == 1 ? "a frame" : "a step");
+    if (version_ == 1)
+        decode_frame_v1(in, step, previous_);
+    else
+        decode_step(in, step, previous_);
+    if (const char* fault = step_input_fault(step))
         throw ReplayError(fault);
     p_ = in.at();
-    prev.dt = f.dt;
-    prev.pointer[0] = f.pointer[0];
-    prev.pointer[1] = f.pointer[1];
-    prev.view_width = f.view_width;
-    prev.view_height = f.view_height;
-    prev.held_keys = f.held_keys;
-    prev.camera_yaw = f.camera_yaw;
-    prev.camera_pitch = f.camera_pitch;
-    prev.camera_distance = f.camera_distance;
 }
 
 std::vector<uint8_t> write_replay(const ReplayFile& r) {
@@ -403,11 +508,13 @@ std::vector<uint8_t> write_replay(const ReplayFile& r) {
     put_u64(out, r.tables_hash);
     put_u64(out, r.seed);
     put_u64(out, static_cast<uint64_t>(r.start_time));
+    if (r.format_version >= 2)
+        put_u8(out, r.paced ? replay_paced : 0);
     for (const LevelSection& level : r.levels) {
         const std::vector<uint8_t> packed = pack(level.data);
         put_u8(out, 'L');
         put_u8(out, static_cast<uint8_t>(level.level));
-        put_u32(out, level.frames);
+        put_u32(out, level.steps);
         put_u32(out, static_cast<uint32_t>(level.data.size()));
         put_u32(out, static_cast<uint32_t>(packed.size()));
         out.insert(out.end(), packed.begin(), packed.end());
@@ -429,8 +536,8 @@ ReplayFile read_replay(const uint8_t* data, size_t size, const ReplayReadLimits&
         std::memcmp(in.bytes(sizeof replay_magic), replay_magic, sizeof replay_magic) != 0)
         throw ReplayError("not a Karvelon replay (wrong magic)");
     r.format_version = in.u16();
-    if (r.format_version != replay_format_version)
-        throw ReplayError(format_string("replay format version %u, this build reads version %u",
+    if (r.format_version < 1 || r.format_version > replay_format_version)
+        throw ReplayError(format_string("replay format version %u, this build reads versions 1 to %u",
                                         unsigned(r.format_version),
                                         unsigned(replay_format_version)));
     const uint8_t version_length = in.u8();
@@ -439,9 +546,15 @@ ReplayFile read_replay(const uint8_t* data, size_t size, const ReplayReadLimits&
     r.tables_hash = in.u64();
     r.seed = in.u64();
     r.start_time = static_cast<int64_t>(in.u64());
+    if (r.format_version >= 2) {
+        const uint8_t flags = in.u8();
+        if (flags & ~replay_paced)
+            throw ReplayError("a header flag the format does not know");
+        r.paced = flags & replay_paced;
+    }
 
     size_t unpacked_total = 0;
-    uint64_t frames_total = 0;
+    uint64_t steps_total = 0;
     for (;;) {
         Reader section(in.at(), data + size, "a section");
         const uint8_t tag = section.u8();
@@ -467,19 +580,19 @@ ReplayFile read_replay(const uint8_t* data, size_t size, const ReplayReadLimits&
                      index <= 6 ? "a level" : "a level beyond the last");
         LevelSection s;
         s.level = level.u8();
-        s.frames = level.u32();
+        s.steps = level.u32();
         const uint32_t unpacked = level.u32();
         const uint32_t packed = level.u32();
-        frames_total += s.frames;
-        if (frames_total > limits.max_frames)
-            throw ReplayError(format_string("level %d: more than %llu frames", int(s.level + 1),
-                                            static_cast<unsigned long long>(limits.max_frames)));
+        steps_total += s.steps;
+        if (steps_total > limits.max_steps)
+            throw ReplayError(format_string("level %d: more than %llu steps", int(s.level + 1),
+                                            static_cast<unsigned long long>(limits.max_steps)));
         if (unpacked > limits.max_unpacked_bytes - unpacked_total)
             throw ReplayError(format_string("level %d: frame data beyond %zu bytes unpacked",
                                             int(s.level + 1), limits.max_unpacked_bytes));
-        // A frame takes one byte at least.
-        if (s.frames > unpacked)
-            throw ReplayError(format_string("level %d: more frames than its data can hold",
+        // A step takes one byte at least.
+        if (s.steps > unpacked)
+            throw ReplayError(format_string("level %d: more steps than its data can hold",
                                             int(s.level + 1)));
         unpacked_total += unpacked;
         const uint8_t* bytes = level.bytes(packed);

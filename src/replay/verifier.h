@@ -1,6 +1,6 @@
 #pragma once
 
-#include "replay/replay_format.h"
+#include "replay/replay_runner.h"
 
 #include <atomic>
 #include <cstdint>
@@ -8,38 +8,28 @@
 #include <vector>
 
 // Re-runs a recorded game through the simulation alone (no window, no sound device) and
-// checks it against what was recorded: every action possible when it was taken, every
-// piece paid as recorded, and each level's money and state hash.
-//
-// It plays on the simulation's state of this process (and puts the simulation's hooks
-// back afterwards), so one verification runs at a time in a process; a server verifying
-// several at once runs each in a process of its own.
+// checks it against what was recorded (ReplayRunner). Each verification plays on a
+// simulation of its own.
 
 struct VerifyLimits {
-    ReplayReadLimits read;      // unpacked size and frames
+    ReplayReadLimits read;      // unpacked size and steps
     double max_cpu_seconds = 0; // of this thread; 0 = no limit
     // Set from another thread to stop the verification at the next check.
     const std::atomic<bool>* stop = nullptr;
 };
 
-struct LevelResult {
-    int32_t level = 0; // index in the level table
-    std::vector<int32_t> piece_scores;
-    int32_t money = 0; // after the level
-    bool passed = false;
-    bool left = false;   // Escape or q
-    bool closed = false; // the window closed during the level
-};
-
 struct VerifyResult {
     bool ok = false;
-    // On failure: where (level number from 1 and frame from 0, -1 where none applies) and
-    // why, and the whole message "level L frame N: reason".
+    // On failure: why, as a code and in words, where (level number from 1 and step from 0,
+    // -1 where none applies), and the whole message "level L step N: reason".
+    ReplayFault fault = ReplayFault::none;
     int32_t level = -1;
-    int64_t frame = -1;
+    int64_t step = -1;
     std::string reason;
     std::string message;
 
+    uint16_t format_version = 0;
+    bool paced = false; // the game's time was paced by the test seam
     std::string game_version;
     uint64_t seed = 0;
     int64_t start_time = 0;
@@ -48,7 +38,7 @@ struct VerifyResult {
     bool cheat_used = false;
     bool shop_used = false;
     bool closed = false; // the game was closed in the middle
-    uint64_t frames = 0;
+    uint64_t steps = 0;
 };
 
 VerifyResult verify_replay(const uint8_t* data, size_t size, const VerifyLimits& limits = {});

@@ -2,6 +2,7 @@
 
 #include "graphics/draw.h"
 #include "graphics/gl_scope.h"
+#include "turning/simulation_state.h"
 #include "turning/particles.h"
 
 namespace {
@@ -11,15 +12,15 @@ constexpr int chip_batch = 1024;
 ColouredVertex chip_vertices[chip_batch];
 } // namespace
 
-void draw_chips() {
-    if (particles.chip_particles.empty())
+void draw_chips(const SimulationState& sim) {
+    if (sim.particles.chip_particles.empty())
         return;
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     EnabledCaps caps;
     caps.enable(GL_BLEND);
     glPointSize(2);
     int count = 0;
-    for (const Particle& p : particles.chip_particles) {
+    for (const Particle& p : sim.particles.chip_particles) {
         // A chip fades from opaque to half transparent over its life.
         chip_vertices[count++] = ColouredVertex{p.x, p.y, p.z, p.r, p.g, p.b, 1 - 0.5f * p.age};
         if (count == chip_batch) {

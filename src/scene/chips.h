@@ -2,4 +2,6 @@
 
 // Draws the flying wood chips as points, fading from opaque to half transparent over
 // their two seconds.
-void draw_chips();
+struct SimulationState;
+
+void draw_chips(const SimulationState& sim);

@@ -7,6 +7,7 @@
 #include "graphics/gl_scope.h"
 #include "platform/frame_clock.h"
 #include "platform/window.h"
+#include "turning/simulation_state.h"
 #include "turning/play_state.h"
 #include "turning/progress.h"
 
@@ -34,11 +35,11 @@ void load_hud() {
 
 // The heat of the tool in hand as a bar from yellow to red, in a frame as long as the
 // tool can bear.
-void draw_heat_bar() {
-    const ToolSpec* tool = progress.tool_slots[progress.selected_slot];
+void draw_heat_bar(const SimulationState& sim) {
+    const ToolSpec* tool = sim.progress.tool_slots[sim.progress.selected_slot];
     if (tool == nullptr)
         return;
-    const float heat = tools.tool_heat[progress.selected_slot];
+    const float heat = sim.tools.tool_heat[sim.progress.selected_slot];
     const float limit = tool->heat_limit;
     const float f = heat / limit;
     // Near the limit the bar blinks, four times a second; its frame stays.
@@ -62,11 +63,11 @@ void draw_heat_bar() {
 
 // The score of the piece on the lathe; once the last piece of the level is done the
 // index runs past the level's pieces, and the last piece's score stays on show.
-int32_t shown_piece_score() {
+int32_t shown_piece_score(const SimulationState& sim) {
     int32_t last = max_pieces - 1;
-    if (progress.current_level != nullptr)
-        last = std::clamp(piece_count(*progress.current_level) - 1, 0, max_pieces - 1);
-    return progress.piece_scores[std::clamp(play.piece_index, 0, last)];
+    if (sim.progress.current_level != nullptr)
+        last = std::clamp(piece_count(*sim.progress.current_level) - 1, 0, max_pieces - 1);
+    return sim.progress.piece_scores[std::clamp(sim.play.piece_index, 0, last)];
 }
 
 // Runs `draw` with the origin moved to (x, y).
@@ -78,11 +79,11 @@ template <typename F> void at(float x, float y, F draw) {
 
 } // namespace
 
-void render_tool_name() {
-    render_label(tool_name_label, ui_font, selected_tool().name);
+void render_tool_name(const SimulationState& sim) {
+    render_label(tool_name_label, ui_font, selected_tool(sim).name);
 }
 
-void draw_hud() {
+void draw_hud(const SimulationState& sim, bool asking_to_leave) {
     if (hud.start_button.texture == no_texture)
         load_hud();
 
@@ -90,14 +91,14 @@ void draw_hud() {
     caps.enable(GL_TEXTURE_2D);
 
     // Everything slides in from the edges as a level starts.
-    const float s = play.hud_slide.value;
+    const float s = sim.play.hud_slide.value;
     const float w = static_cast<float>(screen_width), h = static_cast<float>(screen_height);
 
     const Rect motor = motor_button_area();
     at(static_cast<float>(motor.x + bottom_left_picture_inset), static_cast<float>(motor.y) + s,
-       [] { draw_sprite(play.motor_on ? hud.stop_button : hud.start_button); });
+       [&] { draw_sprite(sim.play.motor_on ? hud.stop_button : hud.start_button); });
     for (int i = 0; i < slot_count; ++i) {
-        const ToolSpec* tool = progress.tool_slots[i];
+        const ToolSpec* tool = sim.progress.tool_slots[i];
         if (tool == nullptr)
             continue;
         at(200 + 80 * static_cast<float>(i), h - 100 + 2 * s, [&] {
@@ -105,20 +106,20 @@ void draw_hud() {
             draw_label(hud.slot_labels[i]);
         });
     }
-    if (controls.quit_requested)
+    if (asking_to_leave)
         at(static_cast<float>(screen_width / 2 - 128), static_cast<float>(screen_height / 2),
-           [] { draw_sprite(hud.quit_question); });
-    at(200, 10 - s, [] {
+           [&] { draw_sprite(hud.quit_question); });
+    at(200, 10 - s, [&] {
         draw_label(tool_name_label);
         glTranslatef(0, 30, 0);
-        draw_heat_bar();
+        draw_heat_bar(sim);
     });
     const Rect shop = shop_button_area();
     at(static_cast<float>(shop.x), static_cast<float>(shop.y) + s,
-       [] { draw_sprite(hud.shop_button); });
-    at(10, 10 - s, [] { draw_number(static_cast<int>(progress.time_left), 3); });
-    at(w - 110, 52 - 2 * s, [] { draw_number(shown_piece_score(), 5); });
+       [&] { draw_sprite(hud.shop_button); });
+    at(10, 10 - s, [&] { draw_number(static_cast<int>(sim.progress.time_left), 3); });
+    at(w - 110, 52 - 2 * s, [&] { draw_number(shown_piece_score(sim), 5); });
     const Rect money = money_counter_area();
     at(static_cast<float>(money.x), static_cast<float>(money.y) - s,
-       [] { draw_number(progress.money, 6); });
+       [&] { draw_number(sim.progress.money, 6); });
 }

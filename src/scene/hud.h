@@ -9,15 +9,17 @@
 // The selected tool's name, drawn at the top of the play screen.
 extern Label tool_name_label;
 
-// Renders the selected tool's name into tool_name_label. The game installs it as the
-// simulation's tool-changed hook.
-void render_tool_name();
+struct SimulationState;
+
+// Renders the selected tool's name into tool_name_label, each time the tool in hand
+// changes.
+void render_tool_name(const SimulationState& sim);
 
 // Draws the play overlay at the current 2-D projection: the motor and shop buttons, the
 // owned tools with their keys, the tool name and heat bar, the time left, the piece score,
-// the money and the quit question. Expects lighting, depth testing and blending off and
-// leaves them so.
-void draw_hud();
+// the money and, while the player is asked, the quit question. Expects lighting, depth
+// testing and blending off and leaves them so.
+void draw_hud(const SimulationState& sim, bool asking_to_leave = false);
 
 // The HUD's pictures and slot numbers, loaded on its first frame. Tests reset it by
 // assigning a fresh one.

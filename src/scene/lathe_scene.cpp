@@ -10,6 +10,7 @@
 #include "scene/ghost_outline.h"
 #include "scene/shared_models.h"
 #include "scene/wood_render.h"
+#include "turning/simulation_state.h"
 #include "turning/particles.h"
 #include "turning/play_frame.h"
 #include "turning/play_state.h"
@@ -37,25 +38,10 @@ constexpr int32_t chainsaw_slot = 7;
 constexpr int smoke_batch = 256;
 TexturedVertex smoke_vertices[smoke_batch * 6];
 
-// The eye of the frame: the orbiting lathe view, or the walker looking where the
-// player turned.
-void eye_and_centre(vec3& eye, vec3& centre) {
-    if (!play.walking) {
-        eye = play.camera_eye.value;
-        centre = vec3{play.look_x, 0, 0};
-        return;
-    }
-    const float yaw = controls.camera_yaw, pitch = controls.camera_pitch;
-    eye = play.walker_pos;
-    centre = eye - vec3{std::cos(pitch) * std::cos(yaw), std::cos(pitch) * std::sin(yaw),
-                        std::sin(pitch)};
-}
-
-void set_up_camera() {
-    // The simulation's own view of the frame, so that the pointer maps onto the lathe
-    // through exactly the matrices the frame is drawn with.
-    LatheView& view = controls.lathe_view;
-    view = current_lathe_view(screen_width, screen_height);
+// The simulation's view for this window: the eye it maps the pointer from, so that what
+// the player points at is what the frame shows. Drawing only reads the simulation.
+void set_up_camera(const SimulationState& sim) {
+    const LatheView view = current_lathe_view(sim, screen_width, screen_height);
     glMatrixMode(GL_PROJECTION);
     glLoadMatrixf(view.projection_matrix.data());
     glMatrixMode(GL_MODELVIEW);
@@ -64,52 +50,52 @@ void set_up_camera() {
 
 // Where a chisel stands: below and in front of the axis, approaching it along a slope.
 // An overheated tool flies up while its timer runs.
-vec3 chisel_position() {
-    const float r = play.tool_reach.value, h = tools.overheat_timer;
-    return vec3{wood.tool_x, -0.7f * r - 10, 10 * h + 0.7f * r};
+vec3 chisel_position(const SimulationState& sim) {
+    const float r = sim.play.tool_reach.value, h = sim.tools.overheat_timer;
+    return vec3{sim.wood.tool_x, -0.7f * r - 10, 10 * h + 0.7f * r};
 }
 
 // The lightsaber and the chainsaw come straight from in front instead.
-vec3 tool_position(int32_t slot) {
+vec3 tool_position(const SimulationState& sim, int32_t slot) {
     if (slot != lightsaber_slot && slot != chainsaw_slot)
-        return chisel_position();
-    const float r = play.tool_reach.value, h = tools.overheat_timer;
-    return vec3{wood.tool_x, -10, r + 10 * h};
+        return chisel_position(sim);
+    const float r = sim.play.tool_reach.value, h = sim.tools.overheat_timer;
+    return vec3{sim.wood.tool_x, -10, r + 10 * h};
 }
 
-void hand_out_lights() {
+void hand_out_lights(const SimulationState& sim) {
     // The lightsaber's lights follow the tool along the piece but not its tumbling; they
     // stand where a chisel would, on the slope below the axis.
-    if (progress.selected_slot == lightsaber_slot) {
+    if (sim.progress.selected_slot == lightsaber_slot) {
         MatrixScope matrix;
-        const vec3 at = chisel_position();
+        const vec3 at = chisel_position(sim);
         glTranslatef(at.x, at.y, at.z);
         add_model_lights(lathe_scene.lightsaber_model);
     }
-    add_particle_light();
+    add_particle_light(sim);
     add_model_lights(room_model);
 }
 
-void draw_piece() {
-    const float a = play.spin_angle;
-    if (!play.piece_exploded) {
+void draw_piece(const SimulationState& sim) {
+    const float a = sim.play.spin_angle;
+    if (!sim.play.piece_exploded) {
         MatrixScope matrix;
-        glTranslatef(0, 0, play.lift.value);
+        glTranslatef(0, 0, sim.play.lift.value);
         glRotatef(a, 1, 0, 0);
-        draw_wood(wood.wood_profile, slice_count);
+        draw_wood(sim.wood.wood_profile, slice_count);
         return;
     }
     // The piece broke at the slice under the tool; its two halves fly apart from where
     // they lay on the lathe.
-    const int32_t k = explosion_slice(wood.tool_x);
-    const float e = play.explode_timer;
+    const int32_t k = explosion_slice(sim.wood.tool_x);
+    const float e = sim.play.explode_timer;
     {
         MatrixScope matrix;
         glTranslatef(0.05f * static_cast<float>(k) + piece_left_x, -20 * e, -10 * e);
         glRotatef(100 * e, 0, 1, 0);
         glRotatef(-60 * e, 1, 0, 0);
         glRotatef(a, 1, 0, 0);
-        draw_wood(wood.wood_profile, k);
+        draw_wood(sim.wood.wood_profile, k);
     }
     {
         MatrixScope matrix;
@@ -117,30 +103,30 @@ void draw_piece() {
         glRotatef(70 * e, 1, 0, 0);
         glRotatef(-100 * e, 0, 1, 0);
         glRotatef(a, 1, 0, 0);
-        draw_wood(wood.wood_profile + k, slice_count - k);
+        draw_wood(sim.wood.wood_profile + k, slice_count - k);
     }
 }
 
-void draw_held_tool() {
-    const ToolSpec* tool = progress.tool_slots[progress.selected_slot];
+void draw_held_tool(const SimulationState& sim) {
+    const ToolSpec* tool = sim.progress.tool_slots[sim.progress.selected_slot];
     if (tool == nullptr)
         return;
-    const float h = tools.overheat_timer;
+    const float h = sim.tools.overheat_timer;
     MatrixScope matrix;
-    const vec3 at = tool_position(progress.selected_slot);
+    const vec3 at = tool_position(sim, sim.progress.selected_slot);
     glTranslatef(at.x, at.y, at.z);
     glRotatef(100 * h, 0, 1, 0);
     glRotatef(-60 * h, 1, 0, 0);
-    draw_tool(*tool, tools.blade_edge);
+    draw_tool(*tool, sim.tools.blade_edge);
 }
 
-void draw_outlines() {
+void draw_outlines(const SimulationState& sim) {
     glLineWidth(2);
     MatrixScope matrix;
     glTranslatef(outline_offset.x, outline_offset.y, outline_offset.z);
     draw_ghost_outline();
-    draw_profile_outline(wood.wood_profile, wood_outline_colour);
-    draw_profile_outline(wood.target_profile, target_outline_colour);
+    draw_profile_outline(sim.wood.wood_profile, wood_outline_colour);
+    draw_profile_outline(sim.wood.target_profile, target_outline_colour);
     glLineWidth(1);
 }
 
@@ -165,15 +151,15 @@ int32_t explosion_slice(float tool_x) {
     return static_cast<int32_t>(std::clamp(slice, 0.0, static_cast<double>(slice_count)));
 }
 
-void draw_scene() {
+void draw_scene(const SimulationState& sim) {
     if (!lathe_scene.lightsaber_loaded) {
         load_model(lathe_scene.lightsaber_model, "lightsaber.obj");
         lathe_scene.lightsaber_loaded = true;
     }
     vec3 eye, centre;
-    eye_and_centre(eye, centre);
-    set_up_camera();
-    hand_out_lights();
+    lathe_eye(sim, eye, centre);
+    set_up_camera(sim);
+    hand_out_lights(sim);
 
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     EnabledCaps caps;
@@ -183,18 +169,18 @@ void draw_scene() {
     // fails the depth test before a software rasteriser shades it. The others keep their
     // order, so where two of them meet at equal depth the same one wins as ever.
     draw_model(lathe_model);
-    draw_piece();
+    draw_piece(sim);
     {
         MatrixScope matrix;
-        glRotatef(play.spin_angle, 1, 0, 0);
+        glRotatef(sim.play.spin_angle, 1, 0, 0);
         draw_model(axle_model);
     }
-    draw_held_tool();
+    draw_held_tool(sim);
     draw_model(room_model);
-    draw_chips();
-    draw_outlines();
+    draw_chips(sim);
+    draw_outlines(sim);
     const float eye_point[3] = {eye.x, eye.y, eye.z};
-    draw_smoke(eye_point);
+    draw_smoke(sim, eye_point);
 
     // The support is see-through: smoke behind it shows.
     caps.enable(GL_BLEND);
@@ -206,14 +192,14 @@ void draw_scene() {
     reset_lights();
 }
 
-void add_particle_light() {
-    if (particles.chip_particles.empty())
+void add_particle_light(const SimulationState& sim) {
+    if (sim.particles.chip_particles.empty())
         return;
     // Young chips pull the light towards them; chips older than 0.2 s push it away.
     float total = 0;
     vec3 sum;
     const Particle* last = nullptr;
-    for (const Particle& p : particles.chip_particles) {
+    for (const Particle& p : sim.particles.chip_particles) {
         const float w = 1 - 5 * p.age;
         total += w;
         sum += vec3{p.x, p.y, p.z} * w;
@@ -227,7 +213,7 @@ void add_particle_light() {
     add_light(position, colour);
 }
 
-void draw_smoke(const float* eye) {
+void draw_smoke(const SimulationState& sim, const float* eye) {
     if (lathe_scene.smoke_texture == no_texture)
         lathe_scene.smoke_texture = load_texture("smoke.png");
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -239,7 +225,7 @@ void draw_smoke(const float* eye) {
 
     const vec3 e{eye[0], eye[1], eye[2]};
     TexturedVertex* out = smoke_vertices;
-    for (const Particle& puff : particles.smoke_particles) {
+    for (const Particle& puff : sim.particles.smoke_particles) {
         const vec3 p{puff.x, puff.y, puff.z};
         const vec3 to_eye = e - p;
         const float distance = length(to_eye);

@@ -10,6 +10,7 @@
 #include "screens/name_entry.h"
 #include "screens/waiting_scores_panel.h"
 #include "screens/widgets.h"
+#include "turning/live_game.h"
 #include "turning/progress.h"
 
 #include <SDL.h>
@@ -62,7 +63,7 @@ void end_name_entry() {
 // screen opens.
 void submit_score() {
     HighscoreScreenState& screen = highscore_state;
-    const Submission submission{screen.player_name, progress.money, screen.game_replay};
+    const Submission submission{screen.player_name, game.progress.money, screen.game_replay};
     const SubmissionOutcome outcome =
         send_submission(submission, submit_key(), [](const std::string& form) {
             http_request(highscore_server(), highscore_submit_path, form);
@@ -76,7 +77,7 @@ void submit_score() {
         if (!keep_for_later(submission, outcome))
             return;
     }
-    progress.money = 0;
+    game.progress.money = 0;
     screen.game_replay.clear();
     if (outcome.fate == SubmissionFate::sent)
         fetch_highscores();
@@ -154,8 +155,8 @@ void draw_highscore_screen() {
     const int w = screen_width, h = screen_height;
     EnabledCaps caps;
     caps.enable(GL_TEXTURE_2D);
-    if (progress.money > 0)
-        draw_money_counter(progress.money);
+    if (game.progress.money > 0)
+        draw_money_counter(game.progress.money);
     draw_back_button(screen.back_sprite);
     draw_label_at(screen.status, 10, h / 2 - 50);
     draw_waiting_scores();
@@ -235,7 +236,7 @@ void enter_highscore_screen() {
     send_waiting_scores();
     fetch_highscores();
     // Only a positive score that beats the fifth entry goes on the list.
-    if (progress.money > 0 && screen.scores[highscore_list_size - 1] < progress.money)
+    if (game.progress.money > 0 && screen.scores[highscore_list_size - 1] < game.progress.money)
         start_name_entry();
 }
 

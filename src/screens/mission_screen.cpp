@@ -4,6 +4,7 @@
 #include "platform/window.h"
 #include "screens/piece_row.h"
 #include "screens/widgets.h"
+#include "turning/live_game.h"
 #include "turning/level_results.h"
 #include "turning/progress.h"
 
@@ -20,7 +21,7 @@ void mission_event(const SDL_Event& event) {
 }
 
 std::string mission_label(int32_t piece) {
-    return mission_piece_text(progress.current_level->pieces[piece]);
+    return mission_piece_text(game.progress.current_level->pieces[piece]);
 }
 
 void draw_mission_screen() {
@@ -32,7 +33,7 @@ void draw_mission_screen() {
     }
     const int w = screen_width, h = screen_height;
     draw_piece_row();
-    draw_money_counter(progress.money);
+    draw_money_counter(game.progress.money);
     draw_label_at(screen.briefing, w / 2 - 200, h / 2 - 100);
     draw_continue_button(screen.continue_button);
     draw_title(screen.title);
@@ -47,14 +48,14 @@ const Screen mission_loop{mission_event, advance_piece_row, draw_mission_screen,
                           &mission_state.clock};
 
 void enter_mission_screen() {
-    const LevelSpec& level = *progress.current_level;
+    const LevelSpec& level = *game.progress.current_level;
     mission_state.continued = false;
     render_label(mission_state.briefing, ui_font, mission_text(level));
     set_up_piece_row(level, mission_label);
 }
 
 void mission_screen() {
-    announce_screen(format_string("mission (level %d)", progress.level_index + 1).c_str());
+    announce_screen(format_string("mission (level %d)", game.progress.level_index + 1).c_str());
     enter_mission_screen();
     run_screen(mission_loop);
 }

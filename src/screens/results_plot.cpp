@@ -5,6 +5,8 @@
 #include "platform/window.h"
 #include "scene/overlay_panel.h"
 #include "screens/piece_row.h"
+#include "turning/live_game.h"
+#include "turning/piece_plot.h"
 
 #include <algorithm>
 
@@ -91,7 +93,7 @@ void set_up_results_plots(const LevelSpec& level) {
     ResultsPlotState& state = results_plots;
     state.count = std::min(piece_count(level), max_pieces);
     for (int32_t i = 0; i < state.count; ++i)
-        build_piece_plot(level.pieces[i], piece_as_left(i), progress.piece_scores[i],
+        build_piece_plot(level.pieces[i], piece_as_left(game, i), game.progress.piece_scores[i],
                          state.plots[i]);
 }
 

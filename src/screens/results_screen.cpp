@@ -10,9 +10,11 @@
 #include "screens/results_plot.h"
 #include "screens/results_best.h"
 #include "screens/widgets.h"
+#include "turning/live_game.h"
 #include "turning/level_results.h"
 #include "turning/progress.h"
 
+#include <cstdio>
 #include <SDL.h>
 
 ResultsScreenState results_state;
@@ -29,7 +31,7 @@ void results_event(const SDL_Event& event) {
 }
 
 std::string results_label(int32_t piece) {
-    return results_piece_text(progress.current_level->pieces[piece], progress.piece_scores[piece]);
+    return results_piece_text(game.progress.current_level->pieces[piece], game.progress.piece_scores[piece]);
 }
 
 void update_results(float dt) {
@@ -52,7 +54,7 @@ void draw_results_screen() {
     const float s = screen.results_slide.value;
     draw_piece_row();
     draw_results_plots();
-    draw_money_counter(progress.money, s);
+    draw_money_counter(game.progress.money, s);
     {
         MatrixScope scope;
         glTranslatef(static_cast<float>(w / 2 - 120), static_cast<float>(h / 2 - 64), 0);
@@ -92,16 +94,20 @@ const Screen results_loop{results_event, update_results, draw_results_screen, re
 
 void enter_results_screen() {
     ResultsScreenState& screen = results_state;
-    const LevelSpec& level = *progress.current_level;
+    const LevelSpec& level = *game.progress.current_level;
     screen.continued = false;
     screen.results_slide = Spring{slide_out, 0, 0};
-    screen.level_total = level_total(level, progress.piece_scores);
+    screen.level_total = level_total(level, game.progress.piece_scores);
     screen.passed = level_passed(level, screen.level_total);
     render_label(screen.verdict, ui_font, screen.passed ? "Level passed" : "Level failed");
     set_up_piece_row(level, results_label);
     set_up_results_plots(level);
     if (cheer_earned(level, screen.level_total))
         play_sound(lazy_sound(hayjoo_sound), 0);
+    // Scripts compare a game with its playback by these lines.
+    std::printf("results: level %d money %d\n", int(game.progress.level_index + 1),
+                int(game.progress.money));
+    std::fflush(stdout);
 }
 
 bool results_screen() {

@@ -16,6 +16,7 @@
 #include "scene/wood_render.h"
 #include "screens/decoration_random.h"
 #include "screens/widgets.h"
+#include "turning/live_game.h"
 #include "turning/particles.h"
 #include "turning/play_frame.h"
 #include "turning/play_update.h"
@@ -121,7 +122,7 @@ void glide_row(float dt) {
 
 // The tools on sale again, after a purchase took one off the row.
 void count_offers() {
-    shop.offer = offered_tools(progress.level_index, progress.tool_slots);
+    shop.offer = offered_tools(game.progress.level_index, game.progress.tool_slots);
     shop.shop_scroll = clamp_shop_scroll(shop.shop_scroll, shop.offer.count);
 }
 
@@ -130,7 +131,7 @@ void count_offers() {
 // the tools before it stay where they were. At the right end of the row, the clamp moves
 // the left neighbour in instead.
 void close_up_after_purchase(int32_t bought_row, float bought_left) {
-    shop.offer = offered_tools(progress.level_index, progress.tool_slots);
+    shop.offer = offered_tools(game.progress.level_index, game.progress.tool_slots);
     int32_t next = 0;
     while (next < shop.offer.count && shop.offer.rows[next] < bought_row)
         ++next;
@@ -147,7 +148,7 @@ void press_buy_buttons(int x, int y) {
         const int32_t row = shop.offer.rows[j];
         const ToolSpec& tool = tool_table[row];
         const RectF button = buy_button_area(j);
-        if (!button.contains(fx, fy) || !can_afford(tool, progress.money))
+        if (!button.contains(fx, fy) || !can_afford(tool, game.progress.money))
             continue;
         const float bought_left = column_left(j);
         if (take_action(PlayAction{ActionKind::shop_buy, static_cast<int8_t>(j), 0, 0})) {
@@ -203,7 +204,7 @@ void shop_event(const SDL_Event& event) {
 // play's smoke, but every random number they take comes from the decoration's own
 // generator.
 void update_smoke(float dt) {
-    std::list<Particle>& smoke = particles.smoke_particles;
+    std::list<Particle>& smoke = game.particles.smoke_particles;
     for (auto it = smoke.begin(); it != smoke.end();) {
         Particle& p = *it;
         const float ux = decoration_range(-2, 2), uy = decoration_range(-2, 2),
@@ -283,7 +284,7 @@ void draw_shop_view() {
     }
     reset_lights();
     const float eye_xyz[3] = {eye.x, eye.y, eye.z};
-    draw_smoke(eye_xyz);
+    draw_smoke(game, eye_xyz);
 }
 
 // Pixels per unit of heat limit: 10, unless the longest bar would then run into the next
@@ -348,14 +349,14 @@ void draw_shop_overlay() {
     }
     // Every "Replaces" line names the tool now in its slot: after a purchase, and after a
     // tool broke in play since the cards were last rendered.
-    if (cards_need_render(shop.cards, progress.tool_slots))
+    if (cards_need_render(shop.cards, game.progress.tool_slots))
         for (int32_t row = 0; tool_table[row].description; ++row)
             render_label(shop.shop_labels[row], ui_font,
-                         tool_card_text(tool_table[row], progress.tool_slots));
+                         tool_card_text(tool_table[row], game.progress.tool_slots));
 
     const float slide = shop.shop_slide.value;
     begin_2d();
-    draw_money_counter(progress.money, slide);
+    draw_money_counter(game.progress.money, slide);
     draw_title(shop.shop_sprite);
     for (int32_t j = 0; j < shop.offer.count; ++j) {
         const int32_t row = shop.offer.rows[j];
@@ -367,7 +368,7 @@ void draw_shop_overlay() {
             glTranslatef(0, bar_below_card, 0);
             draw_heat_bar(tool.heat_limit);
         }
-        if (can_afford(tool, progress.money)) {
+        if (can_afford(tool, game.progress.money)) {
             const RectF button = buy_button_area(j);
             draw_sprite_at(shop.buy_button, button.x, button.y);
         }
@@ -428,5 +429,5 @@ void shop_screen() {
     play_music("lobby.ogg");
     enter_shop();
     run_screen(shop_loop);
-    clear_particles();
+    clear_particles(game);
 }

@@ -1,15 +1,15 @@
 #include "turning/particles.h"
+#include "turning/simulation_state.h"
 
 #include "turning/random.h"
 
 #include <iterator>
 
-ParticleState particles;
 
 namespace {
 // rand() * 2^-29 - 2: uniform in [-2, 2).
-float jitter() {
-    return random_range(-2.0f, 2.0f);
+float jitter(SimulationState& sim) {
+    return random_range(sim.random, -2.0f, 2.0f);
 }
 } // namespace
 
@@ -30,22 +30,24 @@ Particle make_smoke(float x, float y, float z) {
     return p;
 }
 
-void spawn_particle(Particle p) {
-    p.vx += jitter();
-    p.vy += jitter();
-    p.vz += jitter();
+void spawn_particle(SimulationState& sim, Particle p) {
+    if (!sim.effects)
+        return;
+    p.vx += jitter(sim);
+    p.vy += jitter(sim);
+    p.vz += jitter(sim);
     p.age = 0;
     if (p.kind == chip_kind) {
-        particles.chip_particles.push_back(p);
+        sim.particles.chip_particles.push_back(p);
     } else {
         p.kind = smoke_kind;
-        particles.smoke_particles.push_back(p);
+        sim.particles.smoke_particles.push_back(p);
     }
 }
 
-void update_particles(float dt) {
+void update_particles(SimulationState& sim, float dt) {
     // Chips: drag 0.1 and gravity 50, midpoint step.
-    for (auto it = particles.chip_particles.begin(); it != particles.chip_particles.end();) {
+    for (auto it = sim.particles.chip_particles.begin(); it != sim.particles.chip_particles.end();) {
         Particle& p = *it;
         float dvx = -0.1f * p.vx * dt;
         float dvy = -0.1f * p.vy * dt;
@@ -57,14 +59,14 @@ void update_particles(float dt) {
         p.vx += dvx;
         p.vy += dvy;
         p.vz += dvz;
-        it = p.age > 2 ? particles.chip_particles.erase(it) : std::next(it);
+        it = p.age > 2 ? sim.particles.chip_particles.erase(it) : std::next(it);
     }
     // Smoke: drag 0.1, buoyancy 20 and a random wander, explicit step.
-    for (auto it = particles.smoke_particles.begin(); it != particles.smoke_particles.end();) {
+    for (auto it = sim.particles.smoke_particles.begin(); it != sim.particles.smoke_particles.end();) {
         Particle& p = *it;
-        float ux = jitter();
-        float uy = jitter();
-        float uz = jitter();
+        float ux = jitter(sim);
+        float uy = jitter(sim);
+        float uz = jitter(sim);
         float vx = p.vx + (-0.1f * p.vx + ux * dt) * dt;
         float vy = p.vy + (-0.1f * p.vy + uy * dt) * dt;
         float vz = p.vz + (20 - 0.1f * p.vz + uz * dt) * dt;
@@ -73,11 +75,11 @@ void update_particles(float dt) {
         p.z += p.vz * dt;
         p.vx = vx, p.vy = vy, p.vz = vz;
         p.age += dt;
-        it = p.age > 2 ? particles.smoke_particles.erase(it) : std::next(it);
+        it = p.age > 2 ? sim.particles.smoke_particles.erase(it) : std::next(it);
     }
 }
 
-void clear_particles() {
-    particles.chip_particles.clear();
-    particles.smoke_particles.clear();
+void clear_particles(SimulationState& sim) {
+    sim.particles.chip_particles.clear();
+    sim.particles.smoke_particles.clear();
 }

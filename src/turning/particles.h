@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <list>
 
+struct SimulationState;
+
 // A chip of wood or a puff of smoke.
 struct Particle {
     uint8_t kind = 0; // 0 = chip, 1 = smoke puff
@@ -20,17 +22,16 @@ struct ParticleState {
     std::list<Particle> chip_particles;
     std::list<Particle> smoke_particles;
 };
-extern ParticleState particles;
 
 // Adds a jitter in [-2, 2) to each velocity component, sets the age to 0 and appends the
 // particle to the list of its kind (any non-zero kind is smoke).
-void spawn_particle(Particle p);
+void spawn_particle(SimulationState& sim, Particle p);
 
 // Chips fall with drag; smoke drifts up with drag and a small wander. A particle older
 // than two seconds is removed.
-void update_particles(float dt);
+void update_particles(SimulationState& sim, float dt);
 
-void clear_particles();
+void clear_particles(SimulationState& sim);
 
 // A wood chip and a smoke puff in their colours.
 Particle make_chip(float x, float y, float z, float vx, float vy, float vz);

@@ -1,4 +1,5 @@
 #include "turning/piece_plot.h"
+#include "turning/simulation_state.h"
 
 #include "turning/play_state.h"
 #include "turning/scoring.h"
@@ -7,7 +8,7 @@
 #include <algorithm>
 #include <cstring>
 
-LeftPieces left_pieces;
+
 
 void build_piece_plot(const PieceSpec& piece, const float* cut, int32_t paid_score,
                       PiecePlot& plot) {
@@ -49,14 +50,14 @@ void build_piece_plot(const PieceSpec& piece, const float* cut, int32_t paid_sco
     }
 }
 
-void keep_finished_piece() {
-    if (play.piece_index >= 0 && play.piece_index < max_pieces)
-        std::memcpy(left_pieces.profiles[play.piece_index], wood.wood_profile,
-                    sizeof wood.wood_profile);
+void keep_finished_piece(SimulationState& sim) {
+    if (sim.play.piece_index >= 0 && sim.play.piece_index < max_pieces)
+        std::memcpy(sim.left_pieces.profiles[sim.play.piece_index], sim.wood.wood_profile,
+                    sizeof sim.wood.wood_profile);
 }
 
-const float* piece_as_left(int32_t index) {
-    if (index < 0 || index >= max_pieces || index > play.piece_index)
+const float* piece_as_left(const SimulationState& sim, int32_t index) {
+    if (index < 0 || index >= max_pieces || index > sim.play.piece_index)
         return nullptr;
-    return index == play.piece_index ? wood.wood_profile : left_pieces.profiles[index];
+    return index == sim.play.piece_index ? sim.wood.wood_profile : sim.left_pieces.profiles[index];
 }

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+struct SimulationState;
+
 // Where a piece's score was lost, slice by slice: what the results draw under each piece.
 // It is worked out from the very per-slice credits that make the score.
 
@@ -41,11 +43,10 @@ void build_piece_plot(const PieceSpec& piece, const float* cut, int32_t paid_sco
 struct LeftPieces {
     float profiles[max_pieces][slice_count] = {};
 };
-extern LeftPieces left_pieces;
 
 // Keeps the wood of the piece on the lathe as the piece is done with.
-void keep_finished_piece();
+void keep_finished_piece(SimulationState& sim);
 
 // The wood of piece `index` of the level as it was left: a kept one, the one still on the
 // lathe, or null for a piece the level never reached.
-const float* piece_as_left(int32_t index);
+const float* piece_as_left(const SimulationState& sim, int32_t index);

@@ -1,8 +1,6 @@
 #include "turning/play_frame.h"
+#include "turning/simulation_state.h"
 
-#include "audio/game_sounds.h"
-#include "audio/mixer.h"
-#include "turning/hooks.h"
 #include "turning/particles.h"
 #include "turning/piece_plot.h"
 #include "turning/play_state.h"
@@ -19,9 +17,6 @@
 #include <iterator>
 #include <limits>
 
-GameSession session;
-FrameReport frame_report;
-FrameInput live_frame;
 
 namespace {
 constexpr float cutting_reach = 4; // world units from the axis within which a press cuts
@@ -72,42 +67,41 @@ int32_t tool_row(const ToolSpec* tool) {
     return tool ? static_cast<int32_t>(tool - tool_table) : -1;
 }
 
-// The eye of the frame and the point it looks at: the orbiting lathe view, or the walker
-// looking where the player turned.
-void eye_and_centre(vec3& eye, vec3& centre) {
-    if (!play.walking) {
-        eye = play.camera_eye.value;
-        centre = vec3{play.look_x, 0, 0};
+const char* select_by(SimulationState& sim, void (*select)(SimulationState&), const char* refusal) {
+    const int32_t before = sim.progress.selected_slot;
+    select(sim);
+    return sim.progress.selected_slot == before ? refusal : nullptr;
+}
+
+} // namespace
+
+const char* buy_offer(SimulationState& sim, int32_t column) {
+    if (!sim.session.shop_open)
+        return "a purchase outside the shop";
+    const ShopOffer offer = offered_tools(sim.progress.level_index, sim.progress.tool_slots);
+    if (column < 0 || column >= offer.count)
+        return "a purchase of a tool that is not on sale";
+    if (!can_afford(tool_table[offer.rows[column]], sim.progress.money))
+        return "a purchase that the money does not pay for";
+    buy_tool(sim, offer.rows[column]);
+    return nullptr;
+}
+
+void lathe_eye(const SimulationState& sim, vec3& eye, vec3& centre) {
+    if (!sim.play.walking) {
+        eye = sim.play.camera_eye.value;
+        centre = vec3{sim.play.look_x, 0, 0};
         return;
     }
-    const float yaw = controls.camera_yaw, pitch = controls.camera_pitch;
-    eye = play.walker_pos;
+    const float yaw = sim.controls.hands.camera_yaw, pitch = sim.controls.hands.camera_pitch;
+    eye = sim.play.walker_pos;
     centre = eye - vec3{std::cos(pitch) * std::cos(yaw), std::cos(pitch) * std::sin(yaw),
                         std::sin(pitch)};
 }
 
-const char* select_by(void (*select)(), const char* refusal) {
-    const int32_t before = progress.selected_slot;
-    select();
-    return progress.selected_slot == before ? refusal : nullptr;
-}
-
-const char* buy_column(int32_t column) {
-    if (!session.shop_open)
-        return "a purchase outside the shop";
-    const ShopOffer offer = offered_tools(progress.level_index, progress.tool_slots);
-    if (column < 0 || column >= offer.count)
-        return "a purchase of a tool that is not on sale";
-    if (!can_afford(tool_table[offer.rows[column]], progress.money))
-        return "a purchase that the money does not pay for";
-    buy_tool(offer.rows[column]);
-    return nullptr;
-}
-} // namespace
-
-LatheView current_lathe_view(int32_t width, int32_t height) {
+LatheView current_lathe_view(const SimulationState& sim, int32_t width, int32_t height) {
     vec3 eye, centre;
-    eye_and_centre(eye, centre);
+    lathe_eye(sim, eye, centre);
     LatheView view;
     const float aspect = static_cast<float>(width) / static_cast<float>(std::max(height, 1));
     view.projection_matrix =
@@ -118,38 +112,38 @@ LatheView current_lathe_view(int32_t width, int32_t height) {
     return view;
 }
 
-void begin_game(uint64_t seed) {
-    reset_turning_state();
-    session.seed = seed;
-    clear_frame_input(live_frame);
-    start_new_game();
+void begin_game(SimulationState& sim, uint64_t seed) {
+    const bool effects = sim.effects;
+    sim = SimulationState{};
+    sim.effects = effects;
+    sim.session.seed = seed;
+    start_new_game(sim.progress);
 }
 
-void begin_level() {
-    progress.current_level = &level_table[progress.level_index];
+void begin_level(SimulationState& sim) {
+    sim.progress.current_level = &level_table[sim.progress.level_index];
     // Each level's chips and smoke come from the game's seed and the level alone.
-    seed_particle_random(session.seed ^ (0x9e3779b97f4a7c15ULL * uint64_t(progress.level_index + 1)));
-    session.pieces_digest = 0;
-    session.shop_open = false;
-    clear_frame_input(live_frame);
-    reset_level();
-    controls.lathe_view = current_lathe_view(controls.view_width, controls.view_height);
+    seed_particle_random(sim.random, sim.session.seed ^ (0x9e3779b97f4a7c15ULL * uint64_t(sim.progress.level_index + 1)));
+    sim.session.pieces_digest = 0;
+    sim.session.shop_open = false;
+    reset_level(sim);
+    sim.controls.lathe_view = current_lathe_view(sim, sim.controls.hands.view_width, sim.controls.hands.view_height);
 }
 
-bool motor_switchable() {
-    return play.lift.value < 0.1f && !play.piece_exploded && !tools.tool_overheated &&
-           !wood.cutting;
+bool motor_switchable(const SimulationState& sim) {
+    return sim.play.lift.value < 0.1f && !sim.play.piece_exploded && !sim.tools.tool_overheated &&
+           !sim.wood.cutting;
 }
 
-const char* apply_action(const PlayAction& action) {
-    if (session.shop_open && action.kind != ActionKind::shop_buy &&
+const char* apply_action(SimulationState& sim, const PlayAction& action) {
+    if (sim.session.shop_open && action.kind != ActionKind::shop_buy &&
         action.kind != ActionKind::shop_close)
         return "only purchases happen in the shop";
     switch (action.kind) {
     case ActionKind::motor:
-        if (!motor_switchable())
+        if (!motor_switchable(sim))
             return "the motor cannot be switched now";
-        toggle_motor();
+        toggle_motor(sim);
         return nullptr;
     case ActionKind::cut_press: {
         if (!std::isfinite(action.x) || !std::isfinite(action.y))
@@ -158,153 +152,130 @@ const char* apply_action(const PlayAction& action) {
         // of reach.
         float reach = std::numeric_limits<float>::infinity();
         const float at[2] = {action.x, action.y};
-        mouse_to_axis(at, controls.lathe_view, play.camera_eye.value, wood.tool_x, &reach);
-        if (!play.motor_on || play.piece_exploded || tools.tool_overheated ||
+        mouse_to_axis(at, sim.controls.lathe_view, sim.play.camera_eye.value, sim.wood.tool_x, &reach);
+        if (!sim.play.motor_on || sim.play.piece_exploded || sim.tools.tool_overheated ||
             !(reach < cutting_reach))
             return "the tool cannot cut there now";
-        start_cutting();
+        start_cutting(sim);
         return nullptr;
     }
     case ActionKind::cut_release:
-        stop_cutting();
+        stop_cutting(sim);
         return nullptr;
     case ActionKind::select_slot:
         if (action.value < 0 || action.value >= slot_count)
             return "a slot that does not exist";
-        if (tools.tool_overheated || !progress.tool_slots[action.value])
+        if (sim.tools.tool_overheated || !sim.progress.tool_slots[action.value])
             return "that slot cannot be chosen now";
-        select_slot(action.value);
+        select_slot(sim, action.value);
         return nullptr;
     case ActionKind::next_slot:
-        return select_by(select_next_slot, "no tool above the one in hand");
+        return select_by(sim, select_next_slot, "no tool above the one in hand");
     case ActionKind::previous_slot:
-        return select_by(select_previous_slot, "no tool below the one in hand");
+        return select_by(sim, select_previous_slot, "no tool below the one in hand");
     case ActionKind::start_walking:
-        if (play.walking)
+        if (sim.play.walking)
             return "already walking";
-        play.walker_pos = vec3{play.camera_eye.value.x, play.camera_eye.value.y, 0};
-        play.walk_velocity = Spring3{};
-        play.walking = true;
+        sim.play.walker_pos = vec3{sim.play.camera_eye.value.x, sim.play.camera_eye.value.y, 0};
+        sim.play.walk_velocity = Spring3{};
+        sim.play.walking = true;
         return nullptr;
     case ActionKind::leave_level:
-        progress.level_over = true;
-        controls.quit_requested = true;
+        sim.progress.level_over = true;
+        sim.controls.quit_requested = true;
         return nullptr;
     case ActionKind::reset_camera:
         // The player's camera angles and distance come with the frame's record; where the
         // view looks along the axis and the walk are the simulation's.
-        play.look_x = 0;
-        play.pan_velocity = Spring{};
-        play.walking = false;
-        play.walk_velocity = Spring3{};
-        return nullptr;
-    case ActionKind::cancel_leave:
-        controls.quit_requested = false;
-        return nullptr;
-    case ActionKind::confirm_leave:
-        if (!controls.quit_requested)
-            return "nothing to confirm";
-        progress.level_over = true;
+        sim.play.look_x = 0;
+        sim.play.pan_velocity = Spring{};
+        sim.play.walking = false;
+        sim.play.walk_velocity = Spring3{};
         return nullptr;
     case ActionKind::shop_open:
-        if (session.shop_open)
+        if (sim.session.shop_open)
             return "the shop is open already";
-        begin_shop_visit();
+        begin_shop_visit(sim);
         return nullptr;
     case ActionKind::shop_buy:
-        return buy_column(action.value);
+        return buy_offer(sim, action.value);
     case ActionKind::shop_close:
-        if (!session.shop_open)
+        if (!sim.session.shop_open)
             return "the shop is not open";
-        end_shop_visit();
+        end_shop_visit(sim);
         return nullptr;
     case ActionKind::cheat_pass:
-        progress.piece_scores[0] = progress.current_level->min_score;
-        progress.level_over = true;
-        session.cheat_used = true;
+        sim.progress.piece_scores[0] = sim.progress.current_level->min_score;
+        sim.progress.level_over = true;
+        sim.session.cheat_used = true;
         return nullptr;
     case ActionKind::cheat_money:
-        add_money(cheat_money);
-        session.cheat_used = true;
+        add_money(sim.progress, cheat_money);
+        sim.session.cheat_used = true;
         return nullptr;
     }
     return "an action the game does not know";
 }
 
-void begin_shop_visit() {
-    session.shop_open = true;
-    session.shop_used = true;
-    std::fill(std::begin(controls.held_keys), std::end(controls.held_keys), false);
-    stop_all_sounds();
-    clear_particles();
+void begin_shop_visit(SimulationState& sim) {
+    sim.session.shop_open = true;
+    sim.session.shop_used = true;
+    sim.controls.hands.held_keys = 0;
+    effect(sim, SimEvent::stop_all_sounds);
+    clear_particles(sim);
 }
 
-void end_shop_visit() {
-    session.shop_open = false;
-    if (play.motor_on)
-        play_sound(motor_sound, -1);
-    setup_tool();
-    play.hud_slide = Spring{74, 0, 0};
+void end_shop_visit(SimulationState& sim) {
+    sim.session.shop_open = false;
+    if (sim.play.motor_on)
+        sound_starts(sim, SimSound::motor, -1);
+    setup_tool(sim);
+    sim.play.hud_slide = Spring{74, 0, 0};
+    // Back out of the door, standing just inside.
+    if (sim.session.door_visit) {
+        sim.session.door_visit = false;
+        sim.play.walker_pos.x = -220;
+        sim.play.walk_velocity = Spring3{};
+    }
 }
 
-void play_frame(const FrameInput& input) {
-    frame_report.door_visit = false;
-    frame_report.paid.clear();
-    controls.mouse_pos[0] = input.pointer[0];
-    controls.mouse_pos[1] = input.pointer[1];
-    controls.held_keys[held_w] = input.held_keys & held_w_bit;
-    controls.held_keys[held_s] = input.held_keys & held_s_bit;
-    controls.held_keys[held_a] = input.held_keys & held_a_bit;
-    controls.held_keys[held_d] = input.held_keys & held_d_bit;
-    controls.camera_yaw = input.camera_yaw;
-    controls.camera_pitch = input.camera_pitch;
-    controls.camera_distance = input.camera_distance;
-    controls.view_width = input.view_width;
-    controls.view_height = input.view_height;
+void play_step(SimulationState& sim, const StepInput& input) {
+    sim.report.door_visit = false;
+    sim.report.paid.clear();
+    sim.report.refusal = nullptr;
+    sim.controls.hands = input.hands;
     if (input.pan_set)
-        play.pan_velocity = Spring{input.pan_speed, 0, 0};
+        sim.play.pan_velocity = Spring{input.pan_speed, 0, 0};
     if (input.closed)
         return;
-    session.in_update = true;
-    play_update(input.dt);
-    session.in_update = false;
-    controls.lathe_view = current_lathe_view(controls.view_width, controls.view_height);
+    play_update(sim, input.dt, input.before_fixed_steps ? &input.door_purchases : nullptr);
+    sim.controls.lathe_view = current_lathe_view(sim, input.hands.view_width, input.hands.view_height);
 }
 
-bool take_action(const PlayAction& action) {
-    if (apply_action(action))
-        return false;
-    if (session.in_update && action.kind == ActionKind::shop_buy)
-        live_frame.door_purchases.push_back(action.value);
-    else
-        live_frame.actions.push_back(action);
-    return true;
-}
-
-void note_finished_piece() {
-    keep_finished_piece();
+void note_finished_piece(SimulationState& sim) {
+    keep_finished_piece(sim);
     Fnv f;
-    f.u64(session.pieces_digest);
-    f.i32(play.piece_index);
-    for (float r : wood.wood_profile)
+    f.u64(sim.session.pieces_digest);
+    f.i32(sim.play.piece_index);
+    for (float r : sim.wood.wood_profile)
         f.f32(r);
-    session.pieces_digest = f.h;
+    sim.session.pieces_digest = f.h;
 }
 
-uint64_t score_state_hash() {
+uint64_t score_state_hash(const SimulationState& sim) {
     Fnv f;
-    f.u64(session.pieces_digest);
-    f.i32(play.piece_index);
-    for (float r : wood.wood_profile)
+    f.u64(sim.session.pieces_digest);
+    f.i32(sim.play.piece_index);
+    for (float r : sim.wood.wood_profile)
         f.f32(r);
-    for (int32_t s : progress.piece_scores)
+    for (int32_t s : sim.progress.piece_scores)
         f.i32(s);
-    f.i32(progress.money);
-    for (float h : tools.tool_heat)
+    f.i32(sim.progress.money);
+    for (float h : sim.tools.tool_heat)
         f.f32(h);
-    for (const ToolSpec* t : progress.tool_slots)
+    for (const ToolSpec* t : sim.progress.tool_slots)
         f.i32(tool_row(t));
-    f.i32(progress.selected_slot);
+    f.i32(sim.progress.selected_slot);
     return f.h;
 }
 
@@ -327,43 +298,4 @@ uint64_t tables_hash() {
         f.i32(b.width), f.i32(b.sanding ? 1 : 0);
     }
     return f.h;
-}
-
-void clear_frame_input(FrameInput& input) {
-    input.dt = 0;
-    input.pan_set = false;
-    input.pan_speed = 0;
-    input.actions.clear();
-    input.door_visit = false;
-    input.door_purchases.clear();
-    input.paid.clear();
-    input.closed = false;
-}
-
-const char* frame_input_fault(const FrameInput& input) {
-    if (!(input.dt >= 0 && input.dt <= 0.2f))
-        return "a time step outside 0 to 0.2 s";
-    if (!std::isfinite(input.pointer[0]) || !std::isfinite(input.pointer[1]))
-        return "a pointer position that is not a finite number";
-    if (input.view_width < 0 || input.view_height < 0 || input.view_width > 65535 ||
-        input.view_height > 65535)
-        return "a window size out of range";
-    if (input.held_keys > 15)
-        return "a held key the game does not know";
-    if (!std::isfinite(input.camera_yaw) || !(std::fabs(input.camera_pitch) <= 1.4707963f) ||
-        !(input.camera_distance >= 20 && input.camera_distance <= 300))
-        return "a camera beyond its limits";
-    if (input.pan_set && !std::isfinite(input.pan_speed))
-        return "a view slide that is not a finite number";
-    if (input.actions.size() > max_frame_actions ||
-        input.door_purchases.size() > max_frame_actions || input.paid.size() > max_frame_actions)
-        return "more actions in a frame than a player can make";
-    for (const PlayAction& a : input.actions) {
-        const auto kind = static_cast<uint8_t>(a.kind);
-        if (kind < 1 || kind > last_action_kind)
-            return "an action the game does not know";
-        if (a.kind == ActionKind::cut_press && (!std::isfinite(a.x) || !std::isfinite(a.y)))
-            return "a position that is not a finite number";
-    }
-    return nullptr;
 }

@@ -3,6 +3,7 @@
 #include "base/matrix.h"
 #include "base/vec3.h"
 #include "turning/spring.h"
+#include "turning/step_input.h"
 
 #include <cstdint>
 
@@ -26,20 +27,13 @@ struct PlayState {
     bool piece_exploded = false;
     float explode_timer = 0;
 };
-extern PlayState play;
 
-// What the player's hands hand to the simulation, copied from each frame's input record
-// (turning/frame_input.h); the play update only reads it.
-enum HeldKey { held_w, held_s, held_a, held_d };
+// What the player's hands hand to the simulation, copied from each step's record
+// (turning/step_input.h); the play update only reads it.
 struct PlayControls {
-    float mouse_pos[2] = {0, 0}; // window pixels, origin top left
-    bool held_keys[4] = {};      // w, s, a, d
-    float camera_yaw = -1.5707964f;
-    float camera_pitch = 0.5235988f;
-    float camera_distance = 30;
-    bool quit_requested = false;
-    LatheView lathe_view{}; // the lathe view of the frame: maps the pointer onto the lathe
-    int32_t view_width = 0;  // the window size the lathe view is made for
-    int32_t view_height = 0;
+    HandsState hands;
+    bool quit_requested = false; // the player left the level
+    // The lathe view of the step: maps the pointer onto the lathe. Made from the state and
+    // the record alone (the window size the record names), never from the window drawn.
+    LatheView lathe_view{};
 };
-extern PlayControls controls;

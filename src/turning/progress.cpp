@@ -5,7 +5,7 @@
 
 ProgressState progress;
 
-void start_new_game() {
+void start_new_game(ProgressState& progress) {
     progress.money = 0;
     progress.level_index = 0;
     for (auto& slot : progress.tool_slots)
@@ -14,7 +14,7 @@ void start_new_game() {
     progress.selected_slot = 0;
 }
 
-void add_money(int32_t amount) {
+void add_money(ProgressState& progress, int32_t amount) {
     const int64_t sum = int64_t(progress.money) + amount;
     progress.money = static_cast<int32_t>(std::clamp<int64_t>(
         sum, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+
 // One level: its pieces, briefing, music, time limit and the score needed to pass.
 // A null briefing ends the level table.
 struct LevelSpec {
@@ -32,14 +33,13 @@ struct ProgressState {
     int32_t piece_scores[max_pieces] = {};
     bool level_over = false;
 };
-extern ProgressState progress;
 
 // A new game: no money, the first level, and only "Basic flat" in slot 0.
-void start_new_game();
+void start_new_game(ProgressState& progress);
 
 // Adds to the money (a payout, the cheat, a purchase as a negative amount), holding it at
 // the ends of its 32-bit range instead of wrapping round.
-void add_money(int32_t amount);
+void add_money(ProgressState& progress, int32_t amount);
 
 // Number of pieces in a level's list.
 int32_t piece_count(const LevelSpec& level);

@@ -2,29 +2,28 @@
 
 #include <cmath>
 
-ParticleRandom particle_random;
 
 namespace {
 
-uint32_t next32() {
-    const uint64_t old = particle_random.state;
-    particle_random.state = old * 6364136223846793005ULL + particle_random.increment;
+uint32_t next32(ParticleRandom& random) {
+    const uint64_t old = random.state;
+    random.state = old * 6364136223846793005ULL + random.increment;
     const uint32_t xorshifted = static_cast<uint32_t>(((old >> 18u) ^ old) >> 27u);
     const uint32_t rot = static_cast<uint32_t>(old >> 59u);
     return (xorshifted >> rot) | (xorshifted << ((32u - rot) & 31u));
 }
 } // namespace
 
-void seed_particle_random(uint64_t seed) {
-    particle_random.state = 0;
-    particle_random.increment = (seed << 1u) | 1u;
-    next32();
-    particle_random.state += seed ^ 0x9e3779b97f4a7c15ULL;
-    next32();
+void seed_particle_random(ParticleRandom& random, uint64_t seed) {
+    random.state = 0;
+    random.increment = (seed << 1u) | 1u;
+    next32(random);
+    random.state += seed ^ 0x9e3779b97f4a7c15ULL;
+    next32(random);
 }
 
-int32_t random_draw() {
-    return static_cast<int32_t>(next32() >> 1);
+int32_t random_draw(ParticleRandom& random) {
+    return static_cast<int32_t>(next32(random) >> 1);
 }
 
 float random_range_of(float lo, float hi, int draw) {
@@ -37,6 +36,6 @@ float random_range_of(float lo, float hi, int draw) {
     return r;
 }
 
-float random_range(float lo, float hi) {
-    return random_range_of(lo, hi, random_draw());
+float random_range(ParticleRandom& random, float lo, float hi) {
+    return random_range_of(lo, hi, random_draw(random));
 }

@@ -1,4 +1,5 @@
 #include "turning/scoring.h"
+#include "turning/simulation_state.h"
 
 #include "turning/play_state.h"
 #include "turning/progress.h"
@@ -7,7 +8,6 @@
 #include <cmath>
 #include <cstring>
 
-ScoreCache score_cache;
 
 void prepare_score_cache(const PieceSpec& piece, const float* target, ScoreCache& c) {
     c.start_radius = piece.start_radius;
@@ -23,8 +23,8 @@ void prepare_score_cache(const PieceSpec& piece, const float* target, ScoreCache
     }
 }
 
-void prepare_score() {
-    prepare_score_cache(current_piece(), wood.target_profile, score_cache);
+void prepare_score(SimulationState& sim) {
+    prepare_score_cache(current_piece(sim), sim.wood.target_profile, sim.score_cache);
 }
 
 void slice_credits(const ScoreCache& c, const float* w, float* credit) {
@@ -65,12 +65,12 @@ int32_t score_from_credits(const ScoreCache& c, const float* credit) {
     return raw > 0 ? static_cast<int32_t>(raw) : 0;
 }
 
-int32_t piece_score(const float* w) {
+int32_t piece_score(const SimulationState& sim, const float* w) {
     float credit[slice_count];
-    slice_credits(score_cache, w, credit);
-    return score_from_credits(score_cache, credit);
+    slice_credits(sim.score_cache, w, credit);
+    return score_from_credits(sim.score_cache, credit);
 }
 
-void score_piece() {
-    progress.piece_scores[play.piece_index] = piece_score(wood.wood_profile);
+void score_piece(SimulationState& sim) {
+    sim.progress.piece_scores[sim.play.piece_index] = piece_score(sim, sim.wood.wood_profile);
 }

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+struct SimulationState;
+
 // What the score needs of a piece's target, which does not change while the piece is on
 // the lathe.
 struct ScoreCache {
@@ -15,14 +17,13 @@ struct ScoreCache {
     float slice_best[slice_count] = {};    // the credit a perfect slice earns
     float best = 0;                        // the sum a perfect piece reaches
 };
-extern ScoreCache score_cache;
 
 // Works out the target's part of the score for `piece`, whose target shape is `target`.
 void prepare_score_cache(const PieceSpec& piece, const float* target, ScoreCache& cache);
 
 // prepare_score_cache for the mounted piece into score_cache; start_piece runs it for
 // every new piece.
-void prepare_score();
+void prepare_score(SimulationState& sim);
 
 // What each slice of `wood` earns against the prepared target: at most its slice_best,
 // less for wood left standing, and twice what is cut too deep or too rough. The score and
@@ -34,7 +35,7 @@ void slice_credits(const ScoreCache& cache, const float* wood, float* credit);
 int32_t score_from_credits(const ScoreCache& cache, const float* credit);
 
 // The current piece's score from its wood and target, stored in its piece_scores entry.
-void score_piece();
+void score_piece(SimulationState& sim);
 
 // The score of `wood` against the prepared target.
-int32_t piece_score(const float* wood);
+int32_t piece_score(const SimulationState& sim, const float* wood);

@@ -1,4 +1,5 @@
 #include "turning/shop.h"
+#include "turning/simulation_state.h"
 
 #include "base/format.h"
 #include "turning/progress.h"
@@ -38,15 +39,15 @@ bool can_afford(const ToolSpec& tool, int32_t money) {
     return tool.price <= money;
 }
 
-bool buy_tool(int32_t row) {
-    if (!tool_offered(row, progress.level_index, progress.tool_slots))
+bool buy_tool(SimulationState& sim, int32_t row) {
+    if (!tool_offered(row, sim.progress.level_index, sim.progress.tool_slots))
         return false;
     const ToolSpec& tool = tool_table[row];
-    if (!can_afford(tool, progress.money))
+    if (!can_afford(tool, sim.progress.money))
         return false;
-    progress.money -= tool.price;
-    progress.tool_slots[tool.slot] = &tool;
-    tools.tool_heat[tool.slot] = 0;
+    sim.progress.money -= tool.price;
+    sim.progress.tool_slots[tool.slot] = &tool;
+    sim.tools.tool_heat[tool.slot] = 0;
     return true;
 }
 

@@ -6,6 +6,8 @@
 #include <iterator>
 #include <string>
 
+struct SimulationState;
+
 // The shop's rules: which tools are for sale, what buying one does, and how far the row
 // of offers scrolls. The shop screen draws and clicks; everything it decides is here.
 
@@ -36,7 +38,7 @@ bool can_afford(const ToolSpec& tool, int32_t money);
 // pays for it: the money drops by exactly the price, the tool goes into its slot (the
 // tool there is gone) and that slot's heat is 0. The selected slot stays. Returns whether
 // the purchase happened; a tool no longer on sale (bought already) is never charged again.
-bool buy_tool(int32_t row);
+bool buy_tool(SimulationState& sim, int32_t row);
 
 // The text card of a tool: name, description, price and the tool it would replace (the
 // one now in its slot, or "(none)").

@@ -1,20 +1,13 @@
 #include "turning/simulation_state.h"
 
-#include <utility>
+void sound_starts(SimulationState& sim, SimSound sound, int16_t loops) {
+    sim.report.events.push_back(SimEvent{SimEvent::play_sound, sound, loops});
+}
 
-void swap_simulation(SimulationState& other) {
-    using std::swap;
-    swap(other.progress, progress);
-    swap(other.play, play);
-    swap(other.controls, controls);
-    swap(other.wood, wood);
-    swap(other.tools, tools);
-    swap(other.score_cache, score_cache);
-    swap(other.particles, particles);
-    swap(other.random, particle_random);
-    swap(other.session, session);
-    swap(other.frame_report, frame_report);
-    swap(other.live_frame, live_frame);
-    swap(other.hooks, turning_hooks);
-    swap(other.left_pieces, left_pieces);
+void sound_stops(SimulationState& sim, SimSound sound) {
+    sim.report.events.push_back(SimEvent{SimEvent::stop_sound, sound, 0});
+}
+
+void effect(SimulationState& sim, SimEvent::Kind kind) {
+    sim.report.events.push_back(SimEvent{kind, SimSound::motor, 0});
 }

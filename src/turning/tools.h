@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <iterator>
 
+struct SimulationState;
+
 // One row of the tool table. Every tool belongs to one slot, and a better tool of the
 // same slot replaces the worse one when bought. A null description ends the table.
 struct ToolSpec {
@@ -101,21 +103,20 @@ constexpr float heat_rearm_share = 0.7f;
 constexpr bool heat_warning_due(float heat, float limit) {
     return heat >= heat_warning_share * limit;
 }
-extern ToolState tools;
 
 // out[0..width-1]: 0 with the shape's segments carved in.
 void build_blade_edge(const BladeShape& shape, float* out);
 
 // The selected slot's tool and blade.
-const ToolSpec& selected_tool();
-const BladeShape& selected_blade();
+const ToolSpec& selected_tool(const SimulationState& sim);
+const BladeShape& selected_blade(const SimulationState& sim);
 
-void setup_tool();
-void start_cutting();
-void stop_cutting();
-void select_slot(int32_t slot);
-void select_next_slot();
-void select_previous_slot();
+void setup_tool(SimulationState& sim);
+void start_cutting(SimulationState& sim);
+void stop_cutting(SimulationState& sim);
+void select_slot(SimulationState& sim, int32_t slot);
+void select_next_slot(SimulationState& sim);
+void select_previous_slot(SimulationState& sim);
 
 // After three seconds thrown off: the tool breaks if it is still too hot.
-void break_overheated_tool();
+void break_overheated_tool(SimulationState& sim);

@@ -79,6 +79,7 @@ int run(const ServerOptions& options) {
     settings.max_replay_body = options.max_replay_body;
     settings.replay_limits.max_unpacked = options.max_replay_size;
     settings.replay_limits.cpu_seconds = options.replay_cpu;
+    settings.replay_limits.accept_paced = options.accept_paced_replays;
     settings.verifications = options.verifications > 0
                                  ? options.verifications
                                  : int(std::max(1u, std::thread::hardware_concurrency()));

@@ -72,6 +72,10 @@ ServerOptions parse_options(const std::vector<std::string>& args) {
             options.require_replay = true;
             continue;
         }
+        if (option == "--accept-paced-replays") {
+            options.accept_paced_replays = true;
+            continue;
+        }
         if (option == "--key") // a key on the command line shows in every process list
             throw std::invalid_argument(
                 "the key is never given on the command line: use --key-file FILE or "
@@ -182,6 +186,10 @@ std::string usage_text() {
            "                       (default 5)\n"
            "  --verifications N    replays checked at once; beyond them, 503 with\n"
            "                       Retry-After (default: one per core)\n"
+           "  --accept-paced-replays\n"
+           "                       for tests only: accept games whose time the game's\n"
+           "                       KARVELON_FIXED_DT paced (slow motion is then one\n"
+           "                       environment variable away for a player)\n"
            "  --help               this text\n"
            "\n"
            "A password for PostgreSQL belongs in ~/.pgpass or PGPASSFILE, not in the URL.\n"

@@ -2,21 +2,9 @@
 
 #include "replay/verifier.h"
 
-namespace {
-bool starts_with(const std::string& text, const char* prefix) {
-    return text.rfind(prefix, 0) == 0;
-}
-
-// The reader's fault for data that would unpack beyond the cap.
-bool unpacks_too_far(const std::string& reason) {
-    return reason.find("beyond") != std::string::npos &&
-           reason.find("bytes unpacked") != std::string::npos;
-}
-} // namespace
-
 // The replay library re-runs the game on this process's simulation; the CPU budget is the
 // worker process's (the kernel ends it), so the verifier's own CPU limit stays off here.
-ReplayCheck check_replay(std::string_view file, size_t max_unpacked) {
+ReplayCheck check_replay(std::string_view file, size_t max_unpacked, bool accept_paced) {
     VerifyLimits limits;
     limits.read.max_unpacked_bytes = max_unpacked;
     VerifyResult result =
@@ -24,19 +12,43 @@ ReplayCheck check_replay(std::string_view file, size_t max_unpacked) {
 
     ReplayCheck check;
     if (!result.ok) {
-        check.verdict = unpacks_too_far(result.reason) ? ReplayCheck::Verdict::too_large
-                                                       : ReplayCheck::Verdict::refused;
-        // A replay of another build says so first, for the player who sent it.
-        if (starts_with(result.reason, "played with other level and tool tables") ||
-            starts_with(result.reason, "replay format version"))
+        check.verdict = result.fault == ReplayFault::too_large ? ReplayCheck::Verdict::too_large
+                                                               : ReplayCheck::Verdict::refused;
+        switch (result.fault) {
+        case ReplayFault::other_tables:
+            // A replay of another build says so first, for the player who sent it.
             check.reason = "replay from another version: " + result.reason;
-        else if (check.verdict == ReplayCheck::Verdict::too_large)
+            break;
+        case ReplayFault::too_large:
             check.reason = "replay too large when unpacked: " + result.message;
-        else if (result.level > 0)
-            check.reason = "replay diverges in level " + std::to_string(result.level) + ": " +
-                           result.message;
-        else
+            break;
+        case ReplayFault::diverges:
+        case ReplayFault::unfinished:
+            check.reason = result.level > 0 ? "replay diverges in level " +
+                                                  std::to_string(result.level) + ": " +
+                                                  result.message
+                                            : "replay diverges: " + result.message;
+            break;
+        default:
             check.reason = "damaged replay: " + result.message;
+            break;
+        }
+        return check;
+    }
+    // A game of the first format chose the length of its own frames, so its score depends
+    // on them: it still plays back, but earns no new place on the list.
+    if (result.format_version < replay_format_version) {
+        check.verdict = ReplayCheck::Verdict::refused;
+        check.reason = "replay from another version: replay format version " +
+                       std::to_string(result.format_version) + ", scores need version " +
+                       std::to_string(replay_format_version);
+        return check;
+    }
+    // A game whose time came from KARVELON_FIXED_DT may have been played in slow motion.
+    if (result.paced && !accept_paced) {
+        check.verdict = ReplayCheck::Verdict::refused;
+        check.reason = "replay of a game paced by KARVELON_FIXED_DT, not by the clock: such games "
+                       "are for tests";
         return check;
     }
     // A game closed in the middle, or left with Escape, never reached the high-score screen.
@@ -52,8 +64,4 @@ ReplayCheck check_replay(std::string_view file, size_t max_unpacked) {
     for (const LevelResult& level : result.levels)
         check.levels.push_back({level.level + 1, level.money, level.piece_scores});
     return check;
-}
-
-bool replay_checker_built() {
-    return true;
 }

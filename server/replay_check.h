@@ -31,7 +31,6 @@ struct ReplayCheck {
 // compression bomb is too_large). Runs in the process that calls it and uses the
 // simulation's state, so one call at a time per process: the server runs each check in a
 // worker process of its own (replay_worker.h).
-ReplayCheck check_replay(std::string_view file, size_t max_unpacked);
-
-// Whether this build re-runs replays (true once the replay library is linked).
-bool replay_checker_built();
+// Games of the first replay format and games paced by KARVELON_FIXED_DT (unless
+// `accept_paced`, for tests) are refused: they play back, but prove no score.
+ReplayCheck check_replay(std::string_view file, size_t max_unpacked, bool accept_paced = false);

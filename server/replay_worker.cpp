@@ -153,7 +153,8 @@ ReplayCheck check_in_worker(const std::string& file, const ReplayLimits& limits)
     std::string cpu = seconds_text(limits.cpu_seconds);
     char self[] = "/proc/self/exe";
     std::string worker_text = replay_worker_argument;
-    char* argv[] = {self, worker_text.data(), unpacked.data(), cpu.data(), nullptr};
+    std::string paced = limits.accept_paced ? "paced" : "clocked";
+    char* argv[] = {self, worker_text.data(), unpacked.data(), cpu.data(), paced.data(), nullptr};
     pid_t pid = -1;
     int spawned = posix_spawn(&pid, self, &actions, &attributes, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -244,10 +245,12 @@ ReplayCheck check_in_worker(const std::string& file, const ReplayLimits& limits)
 }
 
 int run_replay_worker(int argc, char** args) {
-    if (argc != 2) {
-        std::fprintf(stderr, "ERROR: a replay worker takes the unpacked cap and CPU seconds\n");
+    if (argc != 3) {
+        std::fprintf(stderr, "ERROR: a replay worker takes the unpacked cap, CPU seconds and "
+                             "whether paced games are accepted\n");
         return 2;
     }
+    const bool accept_paced = std::strcmp(args[2], "paced") == 0;
     size_t max_unpacked = size_t(std::strtoull(args[0], nullptr, 10));
     double cpu = std::strtod(args[1], nullptr);
     // The kernel ends this process once its CPU time is spent: SIGXCPU at the soft limit,
@@ -279,7 +282,7 @@ int run_replay_worker(int argc, char** args) {
     }
     std::string text;
     try {
-        text = replay_check_text(check_replay(file, max_unpacked));
+        text = replay_check_text(check_replay(file, max_unpacked, accept_paced));
     } catch (const std::exception& error) {
         text = replay_check_text(failed(std::string("the replay check failed: ") + error.what()));
     }

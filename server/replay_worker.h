@@ -10,6 +10,7 @@
 struct ReplayLimits {
     size_t max_unpacked = size_t(64) << 20; // bytes the replay may unpack to
     double cpu_seconds = 5;                 // CPU time of one check
+    bool accept_paced = false;              // games whose time the test seam paced (tests)
 };
 
 // Checks a replay in a worker process of its own: this server's executable started again
@@ -23,8 +24,9 @@ ReplayCheck check_in_worker(const std::string& file, const ReplayLimits& limits)
 // standard input and writes what it found to standard output.
 constexpr const char* replay_worker_argument = "--replay-worker";
 
-// The worker's entry: `args` are what follows replay_worker_argument (the unpacked cap and
-// the CPU seconds). Returns the exit status.
+// The worker's entry: `args` are what follows replay_worker_argument (the unpacked cap,
+// the CPU seconds, and "paced" or "clocked" for whether paced games are accepted).
+// Returns the exit status.
 int run_replay_worker(int argc, char** args);
 
 // The worker's answer as text, and back (nullopt: not a whole answer).

@@ -12,11 +12,10 @@
 // level where a real game would end) as a replay file.
 //
 //   karvelon_autoplay [SEED] [--replay FILE]
-#include "audio/mixer.h"
 #include "base/matrix.h"
 #include "replay/recorder.h"
-#include "turning/frame_input.h"
 #include "turning/level_results.h"
+#include "turning/live_game.h"
 #include "turning/play_frame.h"
 #include "turning/shop.h"
 #include "turning/particles.h"
@@ -41,11 +40,14 @@
 namespace {
 
 constexpr float frame_step = 0.02f; // 50 frames a second
+constexpr int steps_per_frame = 4;  // of step_seconds each
+static_assert(steps_per_frame * steps_per_second == 200 * 4, "a frame is four steps");
 constexpr float heat_margin = 0.2f; // how close to its limit a tool is let run
 constexpr float cool_band = 1.0f;   // how far it cools before cutting again
 constexpr float finish_time = 6.0f; // stopping, rising and paying a piece
 
 int frames_played = 0;
+int steps_played = 0;
 
 // The window the player looks through, and the camera one notch of the wheel out, so
 // that the whole piece is in sight.
@@ -55,10 +57,10 @@ constexpr float camera_distance = 40;
 // The point of the axis the pointer is held over.
 float aim_x = 0;
 
-// The pointer over (x, 0, 0) of the axis in the lathe view the next frame maps through,
+// The pointer over (x, 0, 0) of the axis in the lathe view the next step maps through,
 // in whole pixels as a mouse gives them.
 void pointer_at(float x, float out[2]) {
-    const LatheView& view = controls.lathe_view;
+    const LatheView& view = game.controls.lathe_view;
     const mat4 m = multiply(view.projection_matrix, view.modelview_matrix);
     float clip[4];
     for (int r = 0; r < 4; ++r)
@@ -81,26 +83,30 @@ void press_to_cut() {
     take_action(PlayAction{ActionKind::cut_press, 0, at[0], at[1]});
 }
 
+// A frame of the player's: its steps, the first with the actions taken since the last.
 void run_frame() {
-    FrameInput& frame = live_frame;
-    frame.dt = frame_step;
-    pointer_at(aim_x, frame.pointer);
-    frame.view_width = window_width;
-    frame.view_height = window_height;
-    frame.held_keys = 0;
-    frame.camera_yaw = -1.5707964f;
-    frame.camera_pitch = 0.5235988f;
-    frame.camera_distance = camera_distance;
-    play_frame(frame);
-    frame.door_visit = frame_report.door_visit;
-    frame.paid = frame_report.paid;
-    record_frame(frame);
-    clear_frame_input(frame);
+    for (int n = 0; n < steps_per_frame && !(n > 0 && game.progress.level_over); ++n) {
+        StepInput& step = live_step;
+        pointer_at(aim_x, step.hands.pointer);
+        step.hands.view_width = window_width;
+        step.hands.view_height = window_height;
+        step.hands.held_keys = 0;
+        step.hands.camera_yaw = -1.5707964f;
+        step.hands.camera_pitch = 0.5235988f;
+        step.hands.camera_distance = camera_distance;
+        play_step(game, step);
+        step.door_visit = game.report.door_visit;
+        step.paid = game.report.paid;
+        game.report.events.clear();
+        record_step(step);
+        clear_step_input(step);
+        ++steps_played;
+    }
     ++frames_played;
 }
 
 bool level_running() {
-    return !progress.level_over;
+    return !game.progress.level_over;
 }
 
 // How much a tool is worth to a careful carver: material it takes per second of a cool
@@ -114,12 +120,12 @@ float tool_worth(const ToolSpec& tool) {
 // The best tool on sale that the money pays for and that betters the one in its slot:
 // its column among the offers, or -1.
 int32_t best_offer() {
-    const ShopOffer offer = offered_tools(progress.level_index, progress.tool_slots);
+    const ShopOffer offer = offered_tools(game.progress.level_index, game.progress.tool_slots);
     int32_t best = -1;
     for (int32_t j = 0; j < offer.count; ++j) {
         const ToolSpec& row = tool_table[offer.rows[j]];
-        const ToolSpec* owned = progress.tool_slots[row.slot];
-        if (!can_afford(row, progress.money) || tool_worth(row) <= 0)
+        const ToolSpec* owned = game.progress.tool_slots[row.slot];
+        if (!can_afford(row, game.progress.money) || tool_worth(row) <= 0)
             continue;
         if (owned && tool_worth(row) <= tool_worth(*owned))
             continue;
@@ -135,7 +141,7 @@ void go_shopping(std::vector<std::string>& bought) {
         return;
     act(ActionKind::shop_open);
     for (int32_t column = best_offer(); column >= 0; column = best_offer()) {
-        const int32_t row = offered_tools(progress.level_index, progress.tool_slots).rows[column];
+        const int32_t row = offered_tools(game.progress.level_index, game.progress.tool_slots).rows[column];
         act(ActionKind::shop_buy, static_cast<int8_t>(column));
         bought.push_back(tool_table[row].name);
     }
@@ -146,10 +152,10 @@ void go_shopping(std::vector<std::string>& bought) {
 std::vector<int32_t> cutting_slots() {
     std::vector<int32_t> slots;
     for (int32_t s = 0; s < slot_count; ++s)
-        if (progress.tool_slots[s] && s != sanding_slot)
+        if (game.progress.tool_slots[s] && s != sanding_slot)
             slots.push_back(s);
     std::sort(slots.begin(), slots.end(), [](int32_t a, int32_t b) {
-        return tool_worth(*progress.tool_slots[a]) > tool_worth(*progress.tool_slots[b]);
+        return tool_worth(*game.progress.tool_slots[a]) > tool_worth(*game.progress.tool_slots[b]);
     });
     return slots;
 }
@@ -157,12 +163,12 @@ std::vector<int32_t> cutting_slots() {
 // The lowest tool level at which the blade, its left end at `left`, stays on or above
 // the target everywhere under it.
 float safe_level(int32_t left) {
-    const BladeShape& blade = selected_blade();
+    const BladeShape& blade = selected_blade(game);
     float level = -100;
     for (int32_t i = 0; i < blade.width; ++i) {
         const int32_t slice = left + i;
         if (slice >= 0 && slice < slice_count)
-            level = std::max(level, wood.target_profile[slice] - tools.blade_edge[i]);
+            level = std::max(level, game.wood.target_profile[slice] - game.tools.blade_edge[i]);
     }
     return level;
 }
@@ -170,32 +176,32 @@ float safe_level(int32_t left) {
 // Cuts at the tool's place down to the safe level, or until the deadline. False when the
 // level ended meanwhile.
 bool cut_here(float deadline) {
-    const ToolSpec& tool = selected_tool();
-    const int32_t slot = progress.selected_slot;
-    const float floor_level = safe_level(blade_left_slice());
+    const ToolSpec& tool = selected_tool(game);
+    const int32_t slot = game.progress.selected_slot;
+    const float floor_level = safe_level(blade_left_slice(game));
     for (;;) {
         if (!level_running())
             return false;
-        if (progress.time_left < deadline)
+        if (game.progress.time_left < deadline)
             break;
-        const float spin = play.spin.value;
+        const float spin = game.play.spin.value;
         const float step = frame_step * spin * tool.cut_rate;
-        const float contact = contact_height(wood.wood_profile, blade_left_slice());
+        const float contact = contact_height(game, game.wood.wood_profile, blade_left_slice(game));
         // Done when one more frame would cut past the target.
         if (contact - step < floor_level || step <= 0)
             break;
         // A tool about to overheat is lifted off until it has cooled a little.
-        const float heat_gain = frame_step * spin * current_piece().heat_rate - 2 * frame_step;
-        if (tools.tool_heat[slot] + heat_gain > tool.heat_limit - heat_margin) {
+        const float heat_gain = frame_step * spin * current_piece(game).heat_rate - 2 * frame_step;
+        if (game.tools.tool_heat[slot] + heat_gain > tool.heat_limit - heat_margin) {
             act(ActionKind::cut_release);
-            while (level_running() && tools.tool_heat[slot] > tool.heat_limit - cool_band)
+            while (level_running() && game.tools.tool_heat[slot] > tool.heat_limit - cool_band)
                 run_frame();
             continue;
         }
-        if (!wood.cutting)
+        if (!game.wood.cutting)
             press_to_cut();
         run_frame();
-        if (play.piece_exploded)
+        if (game.play.piece_exploded)
             return false;
     }
     act(ActionKind::cut_release);
@@ -208,14 +214,14 @@ bool cut_here(float deadline) {
 void carve(float deadline) {
     for (int32_t slot : cutting_slots()) {
         act(ActionKind::select_slot, static_cast<int8_t>(slot));
-        const int32_t width = selected_blade().width;
+        const int32_t width = selected_blade(game).width;
         for (int32_t step : {width, std::max(2, width / 4)}) {
             for (int32_t left = -(width - 1) / 2; left < slice_count; left += step) {
                 // The tool's place along the axis that puts the blade's left end at `left`.
                 aim_x =
                     std::clamp((float(left) + 0.5f * float(width)) / 10 - 25.6f, -25.6f, 25.6f);
                 run_frame(); // a frame to move the mouse there
-                if (!cut_here(deadline) || progress.time_left < deadline)
+                if (!cut_here(deadline) || game.progress.time_left < deadline)
                     return;
             }
         }
@@ -231,55 +237,54 @@ struct LevelResult {
 
 LevelResult play_level(int32_t index) {
     LevelResult result;
-    progress.level_index = index;
-    begin_level();
-    start_level_recording();
-    const int32_t pieces = piece_count(*progress.current_level);
+    game.progress.level_index = index;
+    begin_level(game);
+    start_level_recording(game);
+    const int32_t pieces = piece_count(*game.progress.current_level);
 
     while (level_running()) {
-        const int32_t piece = play.piece_index;
+        const int32_t piece = game.play.piece_index;
         go_shopping(result.bought);
-        if (tools.tool_overheated)
+        if (game.tools.tool_overheated)
             run_frame();
         // The piece comes down; then the motor starts.
-        while (level_running() && play.lift.value >= 0.1f)
+        while (level_running() && game.play.lift.value >= 0.1f)
             run_frame();
         if (!level_running())
             break;
         act(ActionKind::motor);
         // Cutting at a low spin is slow but heats the same per unit cut: the tool goes
         // in once the lathe is most of the way up to speed.
-        while (level_running() && play.spin.value < 900)
+        while (level_running() && game.play.spin.value < 900)
             run_frame();
 
         // Time for this piece in step with what it can score, the rest for the others.
         int32_t left_score = 0;
         for (int32_t k = piece; k < pieces; ++k)
-            left_score += progress.current_level->pieces[k].max_score;
-        const float share = float(current_piece().max_score) / float(std::max(left_score, 1));
+            left_score += game.progress.current_level->pieces[k].max_score;
+        const float share = float(current_piece(game).max_score) / float(std::max(left_score, 1));
         const bool last = piece == pieces - 1;
-        const float spend = progress.time_left * share - (last ? 0 : finish_time);
-        const float deadline = std::max(0.0f, progress.time_left - spend);
+        const float spend = game.progress.time_left * share - (last ? 0 : finish_time);
+        const float deadline = std::max(0.0f, game.progress.time_left - spend);
         carve(deadline);
 
         // Done with the piece: the motor goes off (once a tool thrown off has landed) and
         // the piece rises and is paid.
         act(ActionKind::cut_release);
-        while (level_running() && play.piece_index == piece && tools.tool_overheated)
+        while (level_running() && game.play.piece_index == piece && game.tools.tool_overheated)
             run_frame();
-        if (level_running() && play.piece_index == piece && !play.piece_exploded && play.motor_on)
+        if (level_running() && game.play.piece_index == piece && !game.play.piece_exploded && game.play.motor_on)
             act(ActionKind::motor);
-        while (level_running() && play.piece_index == piece)
+        while (level_running() && game.play.piece_index == piece)
             run_frame();
     }
-    end_level_recording();
-    stop_all_sounds();
-    clear_particles();
+    end_level_recording(game);
+    clear_particles(game);
     for (int32_t k = 0; k < pieces; ++k) {
-        result.scores.push_back(progress.piece_scores[k]);
-        result.total += progress.piece_scores[k];
+        result.scores.push_back(game.progress.piece_scores[k]);
+        result.total += game.progress.piece_scores[k];
     }
-    result.time_used = float(progress.current_level->time_limit) - progress.time_left;
+    result.time_used = float(game.progress.current_level->time_limit) - game.progress.time_left;
     return result;
 }
 
@@ -294,9 +299,9 @@ int main(int argc, char** argv) {
         else
             seed = std::strtoull(argv[i], nullptr, 10);
     }
-    begin_game(seed);
+    begin_game(game, seed);
     if (replay_path)
-        start_game_recording(seed, static_cast<int64_t>(std::time(nullptr)));
+        start_game_recording(seed, static_cast<int64_t>(std::time(nullptr)), false);
     bool game_on = true;
     for (int32_t index = 0; level_table[index].briefing; ++index) {
         const LevelResult r = play_level(index);
@@ -312,7 +317,7 @@ int main(int argc, char** argv) {
         std::printf("level %d: %5d of minimum %5d  %-6s  pieces %s  time %.0f/%d s  money %d%s%s\n",
                     int(index + 1), int(r.total), int(level.min_score),
                     passed ? "passed" : "FAILED", pieces.c_str(), double(r.time_used),
-                    int(level.time_limit), int(progress.money), bought.empty() ? "" : "  bought ",
+                    int(level.time_limit), int(game.progress.money), bought.empty() ? "" : "  bought ",
                     bought.c_str());
         if (!passed && game_on) {
             std::printf("  (a real game ends here; the levels below are played on regardless)\n");
@@ -321,13 +326,13 @@ int main(int argc, char** argv) {
         // The replay holds the real game: it ends where the game would.
         if (replay_path && recording_game() && (!passed || !level_table[index + 1].briefing)) {
             std::string error;
-            if (!finish_game_recording(replay_path, false, nullptr, error)) {
+            if (!finish_game_recording(game, replay_path, false, nullptr, error)) {
                 std::fprintf(stderr, "ERROR: replay %s: %s\n", replay_path, error.c_str());
                 return 1;
             }
-            std::printf("replay written to %s (%d frames)\n", replay_path, frames_played);
+            std::printf("replay written to %s (%d steps)\n", replay_path, steps_played);
         }
     }
-    std::printf("frames simulated: %d\n", frames_played);
+    std::printf("frames simulated: %d (%d steps)\n", frames_played, steps_played);
     return 0;
 }

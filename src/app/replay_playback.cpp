@@ -79,6 +79,9 @@ void play_one() {
         // A frame of the first format carries its own time; a step is a step.
         p.due -= p.run->last_step().dt;
         sound_game_effects();
+        // The level's last step ends it in the same frame, as in the game.
+        if (p.run->step_in_level() == p.run->section()->steps)
+            play_one();
         break;
     case ReplayRunner::Event::level_ends:
         p.level_done = true;

@@ -1,14 +1,12 @@
-#include "audio/mixer.h"
 #include "replay/ghost_run.h"
 #include "replay/replay_format.h"
-#include "turning/hooks.h"
+#include "replay/replay_runner.h"
 #include "turning/level_results.h"
+#include "turning/live_game.h"
 #include "turning/particles.h"
 #include "turning/piece_plot.h"
 #include "turning/play_frame.h"
-#include "turning/play_state.h"
 #include "turning/progress.h"
-#include "turning/random.h"
 #include "turning/wood.h"
 
 #include <fstream>
@@ -18,18 +16,27 @@
 
 namespace {
 
-std::vector<uint8_t> golden() {
-    std::ifstream in(KARVELON_GOLDEN_REPLAY, std::ios::binary);
+std::vector<uint8_t> read_bytes(const char* path) {
+    std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// The automated player's game in steps; and the same player's game recorded before steps
+// were fixed, which still serves as a best run.
+std::vector<uint8_t> golden() {
+    return read_bytes(KARVELON_GOLDEN_STEPS_REPLAY);
+}
+std::vector<uint8_t> golden_frames() {
+    return read_bytes(KARVELON_GOLDEN_REPLAY);
+}
+
 // Everything a level's end shows of the game: what the score depends on, and what it
-// does not (chips, smoke, their random numbers, the sounds playing, the lathe's turn).
+// does not (chips, smoke, their random numbers, the sounds of its steps, the lathe's turn).
 struct LevelPrint {
     int32_t money = 0;
     uint64_t state_hash = 0;
     uint64_t pieces_digest = 0;
-    size_t chips = 0, smoke = 0, sounds = 0;
+    size_t chips = 0, smoke = 0, sound_events = 0;
     uint64_t random_state = 0;
     float spin_angle = 0, time_left = 0, look_x = 0;
     int32_t piece = 0;
@@ -38,61 +45,51 @@ struct LevelPrint {
     bool operator==(const LevelPrint&) const = default;
 };
 
-LevelPrint level_print() {
+LevelPrint level_print(const SimulationState& sim, size_t sound_events) {
     LevelPrint p;
-    p.money = progress.money;
-    p.state_hash = score_state_hash();
-    p.pieces_digest = session.pieces_digest;
-    p.chips = particles.chip_particles.size();
-    p.smoke = particles.smoke_particles.size();
-    p.sounds = mixer.playing_sounds.size();
-    p.random_state = particle_random.state;
-    p.spin_angle = play.spin_angle;
-    p.time_left = progress.time_left;
-    p.look_x = play.look_x;
-    p.piece = play.piece_index;
-    p.wood.assign(std::begin(wood.wood_profile), std::end(wood.wood_profile));
-    for (const auto& piece : left_pieces.profiles)
+    p.money = sim.progress.money;
+    p.state_hash = score_state_hash(sim);
+    p.pieces_digest = sim.session.pieces_digest;
+    p.chips = sim.particles.chip_particles.size();
+    p.smoke = sim.particles.smoke_particles.size();
+    p.sound_events = sound_events;
+    p.random_state = sim.random.state;
+    p.spin_angle = sim.play.spin_angle;
+    p.time_left = sim.progress.time_left;
+    p.look_x = sim.play.look_x;
+    p.piece = sim.play.piece_index;
+    p.wood.assign(std::begin(sim.wood.wood_profile), std::end(sim.wood.wood_profile));
+    for (const auto& piece : sim.left_pieces.profiles)
         p.left.insert(p.left.end(), std::begin(piece), std::end(piece));
     return p;
 }
 
-const FrameInput* door_frame = nullptr;
-void visit_at_door() {
-    for (int8_t column : door_frame->door_purchases)
-        ASSERT_EQ(apply_action(PlayAction{ActionKind::shop_buy, column, 0, 0}), nullptr);
-}
-
-// Plays the golden game as the game plays a player's frames, with `ghost` (if any) played
-// on by `ghost_frames` recorded frames after each of its frames; the prints of its levels.
-std::vector<LevelPrint> play_golden(GhostRun* ghost, int64_t ghost_frames) {
-    mixer = MixerState{};
-    turning_hooks = TurningHooks{};
-    turning_hooks.open_shop_from_play = visit_at_door;
-    const std::vector<uint8_t> bytes = golden();
-    const ReplayFile replay = read_replay(bytes.data(), bytes.size());
+// Plays a golden game on the game's own simulation, with its chips, smoke and sounds, as
+// playback does, with `ghost` (if any) played on by `ghost_steps` recorded steps after
+// each of its steps; the prints of its levels, taken after each level's last step.
+std::vector<LevelPrint> play_golden(const std::vector<uint8_t>& bytes, GhostRun* ghost,
+                                    int64_t ghost_steps) {
     std::vector<LevelPrint> prints;
-    begin_game(replay.seed);
-    for (const LevelSection& section : replay.levels) {
-        EXPECT_EQ(section.level, progress.level_index);
-        begin_level();
-        FrameDecoder decoder(section.data.data(), section.data.size());
-        FrameInput input;
-        for (uint32_t f = 0; f < section.frames; ++f) {
-            decoder.next(input);
-            for (const PlayAction& action : input.actions)
-                EXPECT_EQ(apply_action(action), nullptr);
-            door_frame = &input;
-            play_frame(input);
-            if (ghost)
-                ghost->advance(ghost_frames);
+    game = SimulationState{};
+    ReplayRunner run(bytes.data(), bytes.size(), game);
+    size_t sound_events = 0;
+    for (;;) {
+        const ReplayRunner::Event e = run.advance();
+        if (e == ReplayRunner::Event::fault) {
+            ADD_FAILURE() << run.message();
+            break;
         }
-        prints.push_back(level_print());
-        stop_all_sounds();
-        clear_particles();
-        progress.level_index += 1;
+        if (e == ReplayRunner::Event::game_ends)
+            break;
+        if (e != ReplayRunner::Event::step)
+            continue;
+        sound_events += game.report.events.size();
+        game.report.events.clear();
+        if (ghost)
+            ghost->advance(ghost_steps);
+        if (run.step_in_level() == run.section()->steps)
+            prints.push_back(level_print(game, sound_events));
     }
-    turning_hooks = TurningHooks{};
     return prints;
 }
 
@@ -103,7 +100,7 @@ std::vector<LevelPrint> play_golden(GhostRun* ghost, int64_t ghost_frames) {
 TEST(GhostRun, LeavesTheGameBesideItAsItPlaysAlone) {
     const std::vector<uint8_t> bytes = golden();
     const ReplayFile replay = read_replay(bytes.data(), bytes.size());
-    const std::vector<LevelPrint> alone = play_golden(nullptr, 0);
+    const std::vector<LevelPrint> alone = play_golden(bytes, nullptr, 0);
     ASSERT_EQ(alone.size(), replay.levels.size());
     for (size_t i = 0; i < alone.size(); ++i) {
         EXPECT_EQ(alone[i].money, replay.levels[i].money) << "level " << i + 1;
@@ -112,13 +109,16 @@ TEST(GhostRun, LeavesTheGameBesideItAsItPlaysAlone) {
 
     struct Case {
         int32_t level;
-        int64_t frames_a_slice;
+        int64_t steps_a_slice;
+        bool old_format; // the best run recorded before steps were fixed
     };
-    // A slice of a few frames spreads the run over several levels of the game beside it;
-    // a long one finishes it in the first frames.
-    for (const Case c : {Case{2, 3}, Case{0, 5000}, Case{5, 40}}) {
-        GhostRun ghost(bytes.data(), bytes.size(), c.level);
-        const std::vector<LevelPrint> beside = play_golden(&ghost, c.frames_a_slice);
+    // A slice of a few steps spreads the run over several levels of the game beside it;
+    // a long one finishes it in the first steps.
+    for (const Case c : {Case{2, 3, false}, Case{0, 20000, false}, Case{5, 40, false},
+                         Case{3, 2, true}}) {
+        const std::vector<uint8_t> run = c.old_format ? golden_frames() : bytes;
+        GhostRun ghost(run.data(), run.size(), c.level);
+        const std::vector<LevelPrint> beside = play_golden(bytes, &ghost, c.steps_a_slice);
         EXPECT_TRUE(ghost.done()) << "level " << c.level + 1 << ": " << ghost.error();
         EXPECT_FALSE(ghost.failed()) << ghost.error();
         ASSERT_EQ(beside.size(), alone.size());
@@ -128,10 +128,11 @@ TEST(GhostRun, LeavesTheGameBesideItAsItPlaysAlone) {
     }
 }
 
-// Each level's run ends with the wood the game had at that level's end.
+// Each level's run ends with the wood the game had at that level's end, in both formats.
 TEST(GhostRun, TrackEndsWithTheWoodOfTheLevelsEnd) {
-    const std::vector<uint8_t> bytes = golden();
-    const std::vector<LevelPrint> alone = play_golden(nullptr, 0);
+  for (const std::vector<uint8_t>& bytes : {golden(), golden_frames()}) {
+    const std::vector<LevelPrint> alone = play_golden(bytes, nullptr, 0);
+    ASSERT_EQ(alone.size(), 6u);
     for (int32_t level = 0; level < static_cast<int32_t>(alone.size()); ++level) {
         GhostRun ghost(bytes.data(), bytes.size(), level);
         while (!ghost.advance(1000)) {
@@ -154,6 +155,7 @@ TEST(GhostRun, TrackEndsWithTheWoodOfTheLevelsEnd) {
         for (int32_t piece = 0; piece <= last_piece; ++piece)
             EXPECT_NE(ghost_profile_at(track, 0, piece), nullptr) << level << " " << piece;
     }
+  }
 }
 
 // A replay that cannot give the run gives none, and the game beside it goes on untouched.
@@ -174,28 +176,30 @@ TEST(GhostRun, AReplayThatCannotGiveTheRunGivesNone) {
     const Case cases[] = {
         {"cut short", cut, 0, ""},
         {"another build's tables", changed([](ReplayFile& r) { r.tables_hash ^= 1; }), 0,
-         "other tables"},
+         "other level and tool tables"},
         {"a level the game did not reach", changed([](ReplayFile& r) { r.levels.resize(2); }), 3,
          "does not reach level 4"},
         {"an earlier level that ends otherwise",
          changed([](ReplayFile& r) { r.levels[0].money += 1; }), 2,
-         "level 1 does not end as recorded"},
+         "money 2234 after the level, the replay says 2235"},
         {"an earlier level's state", changed([](ReplayFile& r) { r.levels[1].state_hash ^= 1; }), 2,
-         "level 2 does not end as recorded"},
+         "level 2 step"},
+        {"a game that ends before the level",
+         changed([](ReplayFile& r) { r.levels[1].money = 0, r.levels[1].state_hash = 0; }), 3,
+         "level 2 step"},
     };
     for (const Case& c : cases) {
         // A game of its own on the lathe, in the middle of its first level.
-        mixer = MixerState{};
-        begin_game(99);
-        begin_level();
-        FrameInput frame;
-        frame.dt = 0.05f;
-        frame.actions.push_back(PlayAction{ActionKind::motor, 0, 0, 0});
-        for (int n = 0; n < 40; ++n) {
-            play_frame(frame);
-            frame.actions.clear();
-        }
-        const LevelPrint before = level_print();
+        game = SimulationState{};
+        begin_game(game, 99);
+        begin_level(game);
+        StepInput step;
+        for (int n = 0; n < 4000 && !motor_switchable(game); ++n)
+            play_step(game, step);
+        ASSERT_EQ(apply_action(game, PlayAction{ActionKind::motor, 0, 0, 0}), nullptr);
+        for (int n = 0; n < 400; ++n)
+            play_step(game, step);
+        const LevelPrint before = level_print(game, game.report.events.size());
 
         GhostRun ghost(c.bytes.data(), c.bytes.size(), c.level);
         int64_t slices = 0;
@@ -206,9 +210,21 @@ TEST(GhostRun, AReplayThatCannotGiveTheRunGivesNone) {
         EXPECT_NE(ghost.error().find(c.expected), std::string::npos)
             << c.what << ": " << ghost.error();
         EXPECT_EQ(ghost_profile_at(ghost.track(), 1, 0), nullptr) << c.what;
-        EXPECT_TRUE(level_print() == before) << c.what;
-        EXPECT_FALSE(mixer.silenced) << c.what;
+        EXPECT_TRUE(level_print(game, game.report.events.size()) == before) << c.what;
     }
-    stop_all_sounds();
-    clear_particles();
+    game = SimulationState{};
+}
+
+// A run once whole keeps its track and lets go of the replay it played.
+TEST(GhostRun, AWholeRunKeepsOnlyItsTrack) {
+    const std::vector<uint8_t> bytes = golden();
+    GhostRun ghost(bytes.data(), bytes.size(), 0);
+    EXPECT_FALSE(ghost.advance(10));
+    EXPECT_FALSE(ghost.done());
+    while (!ghost.advance(5000)) {
+    }
+    EXPECT_TRUE(ghost.done());
+    EXPECT_FALSE(ghost.failed());
+    EXPECT_TRUE(ghost.advance(5000)); // nothing more to play, and nothing goes wrong
+    EXPECT_NE(ghost_profile_at(ghost.track(), 10, 0), nullptr);
 }

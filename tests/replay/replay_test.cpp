@@ -2,9 +2,9 @@
 #include "replay/replay_format.h"
 #include "replay/verifier.h"
 #include "support/temp_dir.h"
+#include "turning/live_game.h"
 #include "turning/play_frame.h"
-#include "turning/play_state.h"
-#include "turning/progress.h"
+#include "turning/simulation_state.h"
 
 #include <filesystem>
 #include <fstream>
@@ -19,57 +19,62 @@ std::vector<uint8_t> read_bytes(const std::string& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// The automated player's game with seed 1, recorded before steps were fixed (format 1,
+// frames of 20 ms each) and recorded again in steps (format 2).
 std::vector<uint8_t> golden() {
     return read_bytes(KARVELON_GOLDEN_REPLAY);
+}
+std::vector<uint8_t> golden_steps() {
+    return read_bytes(KARVELON_GOLDEN_STEPS_REPLAY);
 }
 
 VerifyResult verify(const std::vector<uint8_t>& bytes, const VerifyLimits& limits = {}) {
     return verify_replay(bytes.data(), bytes.size(), limits);
 }
 
-// A replay of a game of one level whose frames are given: level 1 from seed 7, recorded
+// A replay of a game of one level whose steps are given: level 1 from seed 7, recorded
 // as closed in the middle unless it says otherwise.
-std::vector<uint8_t> one_level(const std::vector<FrameInput>& frames, LevelEnd end = LevelEnd::closed) {
+std::vector<uint8_t> one_level(const std::vector<StepInput>& steps, LevelEnd end = LevelEnd::closed) {
     ReplayFile r;
     r.game_version = "test";
     r.tables_hash = tables_hash();
     r.seed = 7;
     LevelSection level;
-    FrameInput previous;
-    for (const FrameInput& f : frames)
-        encode_frame(level.data, f, previous);
-    level.frames = static_cast<uint32_t>(frames.size());
+    StepInput previous;
+    for (const StepInput& f : steps)
+        encode_step(level.data, f, previous);
+    level.steps = static_cast<uint32_t>(steps.size());
     level.end = end;
     r.levels.push_back(level);
     r.end = GameEnd::closed;
     return write_replay(r);
 }
 
-// A frame of 20 ms with the window of -window.
-FrameInput frame(std::vector<PlayAction> actions = {}) {
-    FrameInput f;
-    f.dt = 0.02f;
-    f.view_width = 1024;
-    f.view_height = 768;
-    f.pointer[0] = 512, f.pointer[1] = 384;
+// A step with the window of -window.
+StepInput step(std::vector<PlayAction> actions = {}) {
+    StepInput f;
+    f.hands.view_width = 1024;
+    f.hands.view_height = 768;
+    f.hands.pointer[0] = 512, f.hands.pointer[1] = 384;
     f.actions = std::move(actions);
     return f;
 }
 
-// The money and state hash that a level of these frames really ends with, so that a
+// The money and state hash that a level of these steps really ends with, so that a
 // hand-made replay can be made to check out up to the fault it is about.
-void seal(std::vector<uint8_t>& bytes, const std::vector<FrameInput>& frames) {
-    begin_game(7);
-    begin_level();
-    for (const FrameInput& f : frames) {
+void seal(std::vector<uint8_t>& bytes, const std::vector<StepInput>& steps) {
+    SimulationState sim;
+    begin_game(sim, 7);
+    begin_level(sim);
+    for (const StepInput& f : steps) {
         for (const PlayAction& a : f.actions)
-            apply_action(a);
-        play_frame(f);
+            apply_action(sim, a);
+        play_step(sim, f);
     }
     ReplayFile r = read_replay(bytes.data(), bytes.size());
-    r.levels[0].money = progress.money;
-    r.levels[0].state_hash = score_state_hash();
-    r.final_money = progress.money;
+    r.levels[0].money = sim.progress.money;
+    r.levels[0].state_hash = score_state_hash(sim);
+    r.final_money = sim.progress.money;
     bytes = write_replay(r);
 }
 
@@ -89,10 +94,46 @@ TEST(GoldenReplay, VerifiesToItsKnownMoney) {
     EXPECT_EQ(verify_report(r).substr(0, 46), "level 1: pieces 562 724 1950, money 2236, pass");
 }
 
+// The same player's game in steps: the fixed step changes the cut a little, and the game
+// is passed as before.
+TEST(GoldenReplay, TheGameInStepsVerifiesToItsKnownMoney) {
+    const VerifyResult r = verify(golden_steps());
+    ASSERT_TRUE(r.ok) << r.message;
+    EXPECT_EQ(r.format_version, 2);
+    EXPECT_FALSE(r.paced);
+    ASSERT_EQ(r.levels.size(), 6u);
+    const int32_t money_after[6] = {2234, 1538, 5748, 10815, 26496, 36055};
+    for (size_t i = 0; i < 6; ++i) {
+        EXPECT_EQ(r.levels[i].money, money_after[i]) << "level " << i + 1;
+        EXPECT_TRUE(r.levels[i].passed);
+    }
+    EXPECT_EQ(r.final_money, 36055);
+    EXPECT_EQ(r.steps, 167844u);
+}
+
 TEST(GoldenReplay, WrittenBackByteForByte) {
-    const std::vector<uint8_t> bytes = golden();
-    const ReplayFile r = read_replay(bytes.data(), bytes.size());
-    EXPECT_EQ(write_replay(r), bytes);
+    for (const std::vector<uint8_t>& bytes : {golden(), golden_steps()}) {
+        const ReplayFile r = read_replay(bytes.data(), bytes.size());
+        EXPECT_EQ(write_replay(r), bytes);
+    }
+}
+
+// A step record holds no time: whatever a maker puts in its dt, the step that comes back
+// is a step, so no replay can choose how long its steps are.
+TEST(GoldenReplay, NoReplayCanChooseItsSteps) {
+    StepInput slow = step();
+    slow.dt = 0.00001f;
+    std::vector<uint8_t> data;
+    StepInput previous;
+    encode_step(data, slow, previous);
+    StepDecoder decoder(data.data(), data.size(), replay_format_version);
+    StepInput back;
+    decoder.next(back);
+    EXPECT_EQ(back.dt, step_seconds);
+    EXPECT_FALSE(back.before_fixed_steps);
+    EXPECT_TRUE(decoder.at_end());
+    // A record of the current format that claims a length of its own is no player's.
+    EXPECT_NE(step_input_fault(slow), nullptr);
 }
 
 TEST(BadReplays, TruncatedAnywhereIsAnErrorNeverACrash) {
@@ -145,78 +186,96 @@ TEST(BadReplays, EachFaultIsNamed) {
         const VerifyResult r = verify(c.bytes);
         EXPECT_FALSE(r.ok) << c.name;
         if (std::string(c.name) == "state hash") {
-            EXPECT_EQ(r.message.rfind("level 3 frame ", 0), 0u) << r.message;
+            EXPECT_EQ(r.message.rfind("level 3 step ", 0), 0u) << r.message;
+            EXPECT_EQ(r.fault, ReplayFault::diverges);
         }
         EXPECT_NE(r.message.find(c.expected), std::string::npos) << c.name << ": " << r.message;
     }
 }
 
-TEST(BadReplays, ImpossibleFramesAreCaughtAtTheirFrame) {
+TEST(BadReplays, ImpossibleStepsAreCaughtAtTheirStep) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
     auto with = [](auto change) {
-        std::vector<FrameInput> frames(5, frame());
-        change(frames[3]);
-        return frames;
+        std::vector<StepInput> steps(5, step());
+        change(steps[3]);
+        return steps;
     };
     struct Case {
         const char* name;
-        std::vector<FrameInput> frames;
+        std::vector<StepInput> steps;
         const char* expected;
+        ReplayFault fault;
     };
     const Case cases[] = {
-        {"dt beyond 0.2 s", with([](FrameInput& f) { f.dt = 0.25f; }), "time step"},
-        {"negative dt", with([](FrameInput& f) { f.dt = -0.01f; }), "time step"},
-        {"NaN pointer", with([&](FrameInput& f) { f.pointer[0] = nan; }), "pointer"},
-        {"infinite pointer", with([&](FrameInput& f) { f.pointer[1] = inf; }), "pointer"},
+        {"NaN pointer", with([&](StepInput& f) { f.hands.pointer[0] = nan; }), "pointer",
+         ReplayFault::damaged},
+        {"infinite pointer", with([&](StepInput& f) { f.hands.pointer[1] = inf; }), "pointer",
+         ReplayFault::damaged},
         {"NaN cut press",
-         with([&](FrameInput& f) { f.actions = {PlayAction{ActionKind::cut_press, 0, nan, 0}}; }),
-         "position"},
-        {"camera too steep", with([](FrameInput& f) { f.camera_pitch = 1.6f; }), "camera"},
+         with([&](StepInput& f) { f.actions = {PlayAction{ActionKind::cut_press, 0, nan, 0}}; }),
+         "position", ReplayFault::damaged},
+        {"camera too steep", with([](StepInput& f) { f.hands.camera_pitch = 1.6f; }),
+         "camera pitch", ReplayFault::damaged},
+        {"camera too far", with([](StepInput& f) { f.hands.camera_distance = 301; }),
+         "camera distance", ReplayFault::damaged},
+        {"a held key the game does not know", with([](StepInput& f) { f.hands.held_keys = 16; }),
+         "held key", ReplayFault::damaged},
+        // The leave question's answers were never the simulation's.
+        {"the answer to the leave question",
+         with([](StepInput& f) { f.actions = {PlayAction{ActionKind(10), 0, 0, 0}}; }),
+         "an action the game does not know", ReplayFault::damaged},
+        {"a step while the shop is open",
+         with([](StepInput& f) { f.actions = {PlayAction{ActionKind::shop_open, 0, 0, 0}}; }),
+         "in the middle of a shop visit", ReplayFault::diverges},
         {"purchase outside the shop",
-         with([](FrameInput& f) { f.actions = {PlayAction{ActionKind::shop_buy, 0, 0, 0}}; }),
-         "outside the shop"},
+         with([](StepInput& f) { f.actions = {PlayAction{ActionKind::shop_buy, 0, 0, 0}}; }),
+         "outside the shop", ReplayFault::diverges},
         {"purchase not on sale",
-         with([](FrameInput& f) {
+         with([](StepInput& f) {
              f.actions = {PlayAction{ActionKind::shop_open, 0, 0, 0},
                           PlayAction{ActionKind::shop_buy, 40, 0, 0}};
          }),
-         "not on sale"},
+         "not on sale", ReplayFault::diverges},
         {"purchase not affordable",
-         with([](FrameInput& f) {
+         with([](StepInput& f) {
              f.actions = {PlayAction{ActionKind::shop_open, 0, 0, 0},
                           PlayAction{ActionKind::shop_buy, 0, 0, 0}};
          }),
-         "does not pay for"},
+         "does not pay for", ReplayFault::diverges},
         {"motor while the piece comes down",
-         with([](FrameInput& f) { f.actions = {PlayAction{ActionKind::motor, 0, 0, 0}}; }),
-         "motor cannot be switched"},
+         with([](StepInput& f) { f.actions = {PlayAction{ActionKind::motor, 0, 0, 0}}; }),
+         "motor cannot be switched", ReplayFault::diverges},
         {"a piece paid that was not",
-         with([](FrameInput& f) { f.paid = {PiecePaid{0, 100}}; }), "pieces paid differ"},
+         with([](StepInput& f) { f.paid = {PiecePaid{0, 100}}; }), "pieces paid differ",
+         ReplayFault::diverges},
         {"a piece paid twice",
-         with([](FrameInput& f) { f.paid = {PiecePaid{0, 0}, PiecePaid{0, 0}}; }),
-         "piece 1 paid twice"},
-        {"a visit at the door that never was", with([](FrameInput& f) { f.door_visit = true; }),
-         "shop door"},
+         with([](StepInput& f) { f.paid = {PiecePaid{0, 0}, PiecePaid{0, 0}}; }),
+         "piece 1 paid twice", ReplayFault::diverges},
+        {"a visit at the door that never was", with([](StepInput& f) { f.door_visit = true; }),
+         "shop door", ReplayFault::diverges},
     };
     for (const Case& c : cases) {
-        const VerifyResult r = verify(one_level(c.frames));
+        const VerifyResult r = verify(one_level(c.steps));
         EXPECT_FALSE(r.ok) << c.name;
         EXPECT_EQ(r.level, 1) << c.name;
-        EXPECT_EQ(r.frame, 3) << c.name << ": " << r.message;
+        EXPECT_EQ(r.step, 3) << c.name << ": " << r.message;
+        EXPECT_EQ(r.fault, c.fault) << c.name << ": " << r.message;
         EXPECT_NE(r.message.find(c.expected), std::string::npos) << c.name << ": " << r.message;
     }
 }
 
 TEST(BadReplays, LimitsStopTheWorkEarly) {
     const std::vector<uint8_t> bytes = golden();
-    VerifyLimits few_frames;
-    few_frames.read.max_frames = 1000;
-    EXPECT_NE(verify(bytes, few_frames).message.find("more than 1000 frames"), std::string::npos);
+    VerifyLimits few_steps;
+    few_steps.read.max_steps = 1000;
+    EXPECT_NE(verify(bytes, few_steps).message.find("more than 1000 steps"), std::string::npos);
 
     VerifyLimits small;
     small.read.max_unpacked_bytes = 1000;
-    EXPECT_NE(verify(bytes, small).message.find("beyond 1000 bytes"), std::string::npos);
+    const VerifyResult too_large = verify(bytes, small);
+    EXPECT_NE(too_large.message.find("beyond 1000 bytes"), std::string::npos);
+    EXPECT_EQ(too_large.fault, ReplayFault::too_large);
 
     std::atomic<bool> stop{true};
     VerifyLimits stopped;
@@ -228,6 +287,7 @@ TEST(BadReplays, LimitsStopTheWorkEarly) {
     const VerifyResult slow = verify(bytes, no_time);
     EXPECT_FALSE(slow.ok);
     EXPECT_NE(slow.message.find("CPU"), std::string::npos) << slow.message;
+    EXPECT_EQ(slow.fault, ReplayFault::too_slow);
 }
 
 TEST(BadReplays, ACompressionBombIsRefusedUnpacked) {
@@ -238,10 +298,12 @@ TEST(BadReplays, ACompressionBombIsRefusedUnpacked) {
     ASSERT_EQ(compress2(packed.data(), &packed_size, zeros.data(), zeros.size(), 9), Z_OK);
     packed.resize(packed_size);
     auto bomb = [&](uint32_t said) {
-        std::vector<uint8_t> bytes = one_level({frame()});
+        std::vector<uint8_t> bytes = one_level({step()});
         ReplayFile r = read_replay(bytes.data(), bytes.size());
-        // The header and the level's head as write_replay lays them out, with the bomb.
-        std::vector<uint8_t> out(bytes.begin(), bytes.begin() + 8 + 2 + 1 + r.game_version.size() + 24);
+        // The header (with its flags byte) and the level's head as write_replay lays them
+        // out, with the bomb.
+        std::vector<uint8_t> out(bytes.begin(),
+                                 bytes.begin() + 8 + 2 + 1 + r.game_version.size() + 24 + 1);
         out.push_back('L');
         out.push_back(0);
         for (uint32_t v : {uint32_t(1), said, uint32_t(packed.size())})
@@ -256,54 +318,58 @@ TEST(BadReplays, ACompressionBombIsRefusedUnpacked) {
 
 TEST(Recording, AGameClosedInTheMiddleOfALevelVerifies) {
     TempDir dir;
-    begin_game(99);
-    start_game_recording(99, 1234);
-    begin_level();
-    start_level_recording();
-    FrameInput f = frame();
-    for (int n = 0; n < 200; ++n) {
-        if (n == 150) // the piece is down: the motor starts
+    SimulationState& sim = game;
+    begin_game(sim, 99);
+    start_game_recording(99, 1234, true);
+    begin_level(sim);
+    start_level_recording(sim);
+    clear_step_input(live_step);
+    for (int n = 0; n < 800; ++n) {
+        if (n == 600) // the piece is down: the motor starts
             take_action(PlayAction{ActionKind::motor, 0, 0, 0});
-        f.actions = live_frame.actions;
-        clear_frame_input(live_frame);
-        play_frame(f);
-        f.paid = frame_report.paid;
-        record_frame(f);
-        f.actions.clear();
+        StepInput& f = live_step;
+        f.hands = step().hands;
+        play_step(sim, f);
+        f.paid = sim.report.paid;
+        record_step(f);
+        clear_step_input(f);
     }
-    ASSERT_TRUE(play.motor_on);
-    // Closed while the next frame's events were handled: the motor went off again.
+    ASSERT_TRUE(sim.play.motor_on);
+    // Closed while the next step's events were handled: the motor went off again.
     take_action(PlayAction{ActionKind::motor, 0, 0, 0});
     std::string error;
-    ASSERT_TRUE(finish_game_recording(dir.file("game.kvr"), true, &live_frame, error)) << error;
-    clear_frame_input(live_frame);
+    ASSERT_TRUE(finish_game_recording(sim, dir.file("game.kvr"), true, &live_step, error)) << error;
+    clear_step_input(live_step);
     EXPECT_FALSE(std::filesystem::exists(dir.file("game.kvr.partial")));
 
     const VerifyResult r = verify(read_bytes(dir.file("game.kvr")));
     ASSERT_TRUE(r.ok) << r.message;
     EXPECT_TRUE(r.closed);
+    EXPECT_TRUE(r.paced); // the recording said its time came from the test seam
     ASSERT_EQ(r.levels.size(), 1u);
     EXPECT_TRUE(r.levels[0].closed);
     EXPECT_EQ(r.start_time, 1234);
     EXPECT_EQ(r.seed, 99u);
+    EXPECT_EQ(r.steps, 801u);
 }
 
 TEST(Recording, AFolderThatCannotBeWrittenIsAnErrorAndLeavesNothing) {
     TempDir dir;
-    begin_game(1);
-    start_game_recording(1, 0);
+    SimulationState sim;
+    begin_game(sim, 1);
+    start_game_recording(1, 0, false);
     std::string error;
-    EXPECT_FALSE(finish_game_recording(dir.file("missing/game.kvr"), false, nullptr, error));
+    EXPECT_FALSE(finish_game_recording(sim, dir.file("missing/game.kvr"), false, nullptr, error));
     EXPECT_NE(error.find("missing/game.kvr"), std::string::npos) << error;
     EXPECT_FALSE(recording_game());
 }
 
 TEST(Recording, AHandMadeLevelChecksOutUpToItsFault) {
     // The cheat passes level 1 at once; the verifier says it was used.
-    std::vector<FrameInput> frames = {frame({PlayAction{ActionKind::cheat_money, 0, 0, 0},
-                                             PlayAction{ActionKind::cheat_pass, 0, 0, 0}})};
-    std::vector<uint8_t> bytes = one_level(frames, LevelEnd::over);
-    seal(bytes, frames);
+    std::vector<StepInput> steps = {step({PlayAction{ActionKind::cheat_money, 0, 0, 0},
+                                          PlayAction{ActionKind::cheat_pass, 0, 0, 0}})};
+    std::vector<uint8_t> bytes = one_level(steps, LevelEnd::over);
+    seal(bytes, steps);
     const VerifyResult r = verify(bytes);
     ASSERT_TRUE(r.ok) << r.message;
     EXPECT_TRUE(r.cheat_used);

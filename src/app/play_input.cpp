@@ -4,7 +4,6 @@
 #include "base/matrix.h"
 #include "platform/window.h"
 #include "scene/hud_layout.h"
-#include "app/play_loop.h"
 #include "audio/game_sounds.h"
 #include "audio/mixer.h"
 #include "scene/hud.h"
@@ -164,7 +163,8 @@ void left_press(int x, int y) {
     } else if (on_shop_button(x, y)) {
         // The visit is part of the frame's record; the shop screen runs in the middle.
         if (take_action(PlayAction{ActionKind::shop_open, 0, 0, 0})) {
-            open_shop_from_play();
+            if (play_input.open_shop)
+                play_input.open_shop();
             act(ActionKind::shop_close);
         }
     } else {
@@ -293,7 +293,10 @@ void reset_step_clock() {
 }
 
 void play_live_steps(float dt) {
-    float& carried = play_input.carried_time;
+    // In double, and a step is due a hair before its exact time: frames of 1/144 s add up
+    // to half a second in 72 frames whatever the rounding of each.
+    constexpr double hair = 1e-7;
+    double& carried = play_input.carried_time;
     carried += std::clamp(dt, 0.0f, max_frame_seconds);
     live_step.hands.view_width = screen_width;
     live_step.hands.view_height = screen_height;
@@ -305,15 +308,16 @@ void play_live_steps(float dt) {
                 play_one_step();
             return;
         }
-        if (carried < step_seconds)
+        if (carried + hair < step_seconds)
             return;
-        carried -= step_seconds;
+        carried = std::max(0.0, carried - step_seconds);
         play_one_step();
         if (game.report.door_visit) {
             // Into the shop through the door: nothing is held on the way back out, and no
             // time passes inside.
             live_step.hands.held_keys = 0;
-            open_shop_from_play();
+            if (play_input.open_shop)
+                play_input.open_shop();
             act(ActionKind::shop_close);
             carried = 0;
             return;

@@ -15,9 +15,11 @@ extern const char cheat_code[6];
 // What play input keeps from event to event beyond the controls of the simulation.
 struct PlayInputState {
     int32_t cheat_progress = 0; // letters of the code typed in a row, 0..5; 5 stays
-    float carried_time = 0;     // the part of a step that the frames so far left over
+    double carried_time = 0;    // the part of a step that the frames so far left over
     // Called with each step's finished record after the step is played (the recorder).
     void (*step_played)(const StepInput& step) = nullptr;
+    // Runs the shop in the middle of play, the visit open around it (the shop screen).
+    void (*open_shop)() = nullptr;
 };
 extern PlayInputState play_input;
 

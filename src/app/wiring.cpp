@@ -20,6 +20,7 @@ void install_hooks() {
     settings_hooks.set_volumes = set_volumes;
     settings_hooks.set_fullscreen = set_fullscreen;
     play_input.step_played = record_step;
+    play_input.open_shop = open_shop_from_play;
     window_hooks.before_quit = save_closed_game;
     records_hooks.play_replay = show_records_replay;
     ghost_hooks.best_level_run = best_run_in_records;

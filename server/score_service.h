@@ -39,8 +39,12 @@ class ScoreService {
   public:
     ScoreService(ScoreStore& store, HighscoreCache& cache, ServiceSettings settings);
 
-    // Routes, limits, worker threads and the request log of `server`.
+    // Routes, limits and the request log of `server`.
     void install(httplib::Server& server);
+
+    // The server is stopping: replays waiting for a check are sent away (503, sent again
+    // later) and those being checked are given up.
+    void stop();
 
   private:
     // What a submission with a replay comes to: the record to store, or a refusal.
@@ -49,8 +53,9 @@ class ScoreService {
         std::string reason;
         ScoreRecord record;
     };
-    // `file` is the replay file as sent.
-    Proof prove(int32_t score, const std::string& name, std::string file);
+    // `file` is the replay file as sent, from the client at `address`.
+    Proof prove(int32_t score, const std::string& name, std::string file,
+                const std::string& address);
     // A submission's body, from `address`; `too_large` when it was cut off at the limit.
     void submit(const std::string& body, bool too_large, const std::string& address,
                 httplib::Response& res);

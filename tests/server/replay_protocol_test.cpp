@@ -341,3 +341,42 @@ TEST_F(ReplayProtocolTest, EveryAcknowledgedReplaySurvivesAKill) {
                   game->replay);
     }
 }
+
+TEST_F(ReplayProtocolTest, AFloodFromTwoPrefixesLeavesAnHonestScoreStored) {
+    std::string why;
+    std::optional<RecordedGame> game = real_game_or_skip_reason(why);
+    if (!game)
+        GTEST_SKIP() << why;
+    // One check at a time: every flooding replay costs a whole re-run before its claim is
+    // found false.
+    start({"--require-replay", "--verifications", "1", "--threads", "8"});
+    std::atomic<bool> done{false};
+    std::atomic<int> flood_sent{0};
+    auto flood = [&](const std::string& prefix, int thread) {
+        for (int i = 0; i < 8 && !done; ++i) {
+            // Each from another address of its /24, as under a per-address limit.
+            std::string source = prefix + std::to_string(1 + thread * 10 + i);
+            std::string name = "F" + std::to_string(thread) + "-" + std::to_string(i);
+            post_submission(port(),
+                            replay_submission_form(name, game->money + 1, test_key, game->replay),
+                            source);
+            ++flood_sent;
+        }
+    };
+    std::vector<std::thread> floods;
+    for (int thread = 0; thread < 3; ++thread) {
+        floods.emplace_back(flood, "127.0.2.", thread);
+        floods.emplace_back(flood, "127.0.3.", thread);
+    }
+    while (flood_sent < 2 && !done)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+
+    // The player's game gets the next slot to free: stored at its first try.
+    HttpReply honest = post_submission(
+        port(), replay_submission_form("Honest", game->money, test_key, game->replay));
+    done = true;
+    for (std::thread& t : floods)
+        t.join();
+    EXPECT_EQ(honest.status, 200) << honest.body;
+    EXPECT_EQ(get_list(port()).body, std::to_string(game->money) + " Honest\n");
+}

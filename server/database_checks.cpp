@@ -66,8 +66,11 @@ void check_postgres(const std::string& url) {
         std::unique_ptr<PGresult, void (*)(PGresult*)> result(PQexec(db.get(), sql), PQclear);
         return PQresultStatus(result.get()) == PGRES_COMMAND_OK;
     };
-    bool wrote = run("BEGIN") &&
-                 run("INSERT INTO scores (score, name, submitted_at) VALUES (0, '\\x'::bytea, 0)");
+    // The id is given, so that the probe takes no number from the ids' sequence: the first
+    // score stays number 1.
+    bool wrote = run("BEGIN") && run("INSERT INTO scores (id, score, name, submitted_at)"
+                                     " OVERRIDING SYSTEM VALUE VALUES (-1, 0, '\\x'::bytea, 0)"
+                                     " ON CONFLICT DO NOTHING");
     std::string reason = PQerrorMessage(db.get());
     run("ROLLBACK");
     if (!wrote)

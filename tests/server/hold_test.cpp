@@ -213,7 +213,7 @@ TEST_F(HoldTest, HeadersBeyondTheCapsAreRefusedWithMemoryFlat) {
     EXPECT_EQ(get_list(server->port()).status, 200);
 }
 
-TEST_F(HoldTest, ConnectionsPerAddressAreCapped) {
+TEST_F(HoldTest, ConnectionsAreCappedPerAddressAndInAll) {
     start({"--connections-per-address", "4", "--request-timeout", "60"});
     std::optional<SlowClients> hog(std::in_place, server->port(), 4); // four from 127.0.1.1
     ASSERT_EQ(hog->size(), 4u);
@@ -231,6 +231,15 @@ TEST_F(HoldTest, ConnectionsPerAddressAreCapped) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     EXPECT_TRUE(served);
+
+    // In all: beyond --max-connections everyone waits a moment.
+    ASSERT_EQ(server->stop(), 0);
+    start({"--max-connections", "8", "--request-timeout", "60"});
+    SlowClients many(server->port(), 8); // eight from 127.0.1.1
+    ASSERT_EQ(many.size(), 8u);
+    HttpReply over = http_get(server->port(), "/Karvelon/highscores.txt", "127.0.1.9");
+    EXPECT_EQ(over.status, 503);
+    EXPECT_THAT(over.headers, HasSubstr("Retry-After: "));
 }
 
 TEST_F(HoldTest, KeptAliveAndPipelinedRequestsAreAnsweredInOrder) {

@@ -6,6 +6,7 @@
 #include "server_harness.h"
 
 #include <atomic>
+#include <cstdio>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <thread>
@@ -372,11 +373,15 @@ TEST_F(ReplayProtocolTest, AFloodFromTwoPrefixesLeavesAnHonestScoreStored) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
 
     // The player's game gets the next slot to free: stored at its first try.
+    const auto sent = std::chrono::steady_clock::now();
     HttpReply honest = post_submission(
         port(), replay_submission_form("Honest", game->money, test_key, game->replay));
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - sent;
     done = true;
     for (std::thread& t : floods)
         t.join();
+    std::printf("the honest game was answered after %.2f s, %d flooding replays sent\n",
+                took.count(), flood_sent.load());
     EXPECT_EQ(honest.status, 200) << honest.body;
     EXPECT_EQ(get_list(port()).body, std::to_string(game->money) + " Honest\n");
 }

@@ -69,6 +69,50 @@ std::string canonical_address(const std::string& text) {
     return "";
 }
 
+// A strong entity tag for a reply body.
+std::string entity_tag(const std::string& body) {
+    return "\"" + sha1_hex(body) + "\"";
+}
+
+// True when the request's If-None-Match names `tag` (or "*"): the client holds this very
+// body already.
+bool holds_already(const httplib::Request& req, const std::string& tag) {
+    if (!req.has_header("If-None-Match"))
+        return false;
+    const std::string value = req.get_header_value("If-None-Match");
+    size_t at = 0;
+    while (at <= value.size()) {
+        size_t comma = value.find(',', at);
+        std::string one = value.substr(at, comma == std::string::npos ? std::string::npos
+                                                                       : comma - at);
+        size_t first = one.find_first_not_of(" \t");
+        size_t last = one.find_last_not_of(" \t");
+        one = first == std::string::npos ? "" : one.substr(first, last - first + 1);
+        if (one.rfind("W/", 0) == 0) // a weak comparison is enough for a GET
+            one.erase(0, 2);
+        if (one == "*" || one == tag)
+            return true;
+        if (comma == std::string::npos)
+            break;
+        at = comma + 1;
+    }
+    return false;
+}
+
+// A reply that a client may keep: validated by its tag, sent again only when it changed
+// (304 otherwise). `cache_control` says how long it may be kept without asking.
+void reply_tagged(const httplib::Request& req, httplib::Response& res, const std::string& tag,
+                  const char* cache_control, const std::string& body, const char* type) {
+    res.set_header("ETag", tag);
+    res.set_header("Cache-Control", cache_control);
+    if (holds_already(req, tag)) {
+        res.status = 304;
+        return;
+    }
+    res.status = 200;
+    res.set_content(body, type);
+}
+
 // The last X-Forwarded-For entry is the one the proxy on this machine added itself.
 std::string last_forwarded_address(const std::string& header) {
     size_t comma = header.rfind(',');
@@ -201,6 +245,15 @@ void ScoreService::submit(const std::string& body, bool too_large, const std::st
     reply_text(res, 200, "stored");
 }
 
+std::string ScoreService::TagMemo::of(const std::shared_ptr<const std::string>& reply) {
+    std::lock_guard lock(mutex);
+    if (reply != body) {
+        body = reply;
+        tag = entity_tag(*reply);
+    }
+    return tag;
+}
+
 void ScoreService::stop() {
     slots_.close();
     cancel_replay_checks();
@@ -223,12 +276,13 @@ void ScoreService::install(httplib::Server& server) {
     };
 
     server.Get("/" + std::string(highscore_list_path),
-               [this](const httplib::Request&, httplib::Response& res) {
+               [this](const httplib::Request& req, httplib::Response& res) {
                    try {
                        std::shared_ptr<const std::string> list = cache_.reply();
-                       res.status = 200;
-                       // Names are the bytes the players typed: Latin-1.
-                       res.set_content(*list, "text/plain; charset=iso-8859-1");
+                       // Asked again before it is kept; names are the bytes the players
+                       // typed: Latin-1.
+                       reply_tagged(req, res, list_tag_.of(list), "no-cache", *list,
+                                    "text/plain; charset=iso-8859-1");
                    } catch (const StoreError& error) {
                        std::fprintf(stderr, "WARNING: cannot serve the list: %s\n", error.what());
                        reply_text(res, 503, "the list cannot be read now; try again later");
@@ -263,11 +317,11 @@ void ScoreService::install(httplib::Server& server) {
 
     // The public page, made from the store only when a verified score has come since it
     // was last made (or when it is too old, with a store other servers write to).
-    server.Get(page_path, [this](const httplib::Request&, httplib::Response& res) {
+    server.Get(page_path, [this](const httplib::Request& req, httplib::Response& res) {
         try {
             std::shared_ptr<const std::string> page = page_.reply();
-            res.status = 200;
-            res.set_content(*page, "text/html; charset=utf-8");
+            reply_tagged(req, res, page_tag_.of(page), "no-cache", *page,
+                         "text/html; charset=utf-8");
         } catch (const StoreError& error) {
             std::fprintf(stderr, "WARNING: cannot serve the page: %s\n", error.what());
             reply_text(res, 503, "the page cannot be read now; try again later");
@@ -285,10 +339,11 @@ void ScoreService::install(httplib::Server& server) {
                        std::optional<std::string> file = store_.replay(id);
                        if (!file)
                            return reply_text(res, 404, "no such replay");
-                       res.status = 200;
                        res.set_header("Content-Disposition", "attachment; filename=\"karvelon-" +
                                                                  std::to_string(id) + ".replay\"");
-                       res.set_content(std::move(*file), "application/octet-stream");
+                       // A stored replay never changes.
+                       reply_tagged(req, res, entity_tag(*file), "public, max-age=86400", *file,
+                                    "application/octet-stream");
                    } catch (const StoreError& error) {
                        std::fprintf(stderr, "WARNING: cannot serve a replay: %s\n", error.what());
                        reply_text(res, 503, "the replay cannot be read now; try again later");

@@ -7,6 +7,8 @@
 #include "verification_slots.h"
 
 #include <cstddef>
+#include <memory>
+#include <mutex>
 #include <string>
 
 namespace httplib {
@@ -60,10 +62,19 @@ class ScoreService {
     void submit(const std::string& body, bool too_large, const std::string& address,
                 httplib::Response& res);
 
+    // The entity tag of a cached reply (the list, the page), made once per reply.
+    struct TagMemo {
+        std::mutex mutex;
+        std::shared_ptr<const std::string> body;
+        std::string tag;
+        std::string of(const std::shared_ptr<const std::string>& reply);
+    };
+
     ScoreStore& store_;
     HighscoreCache& cache_;
     ServiceSettings settings_;
     RateLimiter limiter_;
     VerificationSlots slots_;
     HighscoreCache page_;
+    TagMemo list_tag_, page_tag_;
 };

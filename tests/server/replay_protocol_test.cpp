@@ -385,3 +385,43 @@ TEST_F(ReplayProtocolTest, AFloodFromTwoPrefixesLeavesAnHonestScoreStored) {
     EXPECT_EQ(honest.status, 200) << honest.body;
     EXPECT_EQ(get_list(port()).body, std::to_string(game->money) + " Honest\n");
 }
+
+TEST_F(ReplayProtocolTest, ListPageAndReplaysAreSentAgainOnlyWhenTheyChanged) {
+    seed_mixed(database);
+    start();
+    auto header = [](const HttpReply& reply, const std::string& name) {
+        size_t at = reply.headers.find("\r\n" + name + ": ");
+        if (at == std::string::npos)
+            return std::string();
+        at += name.size() + 4;
+        return reply.headers.substr(at, reply.headers.find("\r\n", at) - at);
+    };
+    auto get_if_none_match = [&](const std::string& path, const std::string& tags) {
+        return http_exchange(port(), "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" +
+                                         "If-None-Match: " + tags +
+                                         "\r\nConnection: close\r\n\r\n");
+    };
+    for (const char* path : {"/Karvelon/highscores.txt", "/Karvelon/", "/Karvelon/replays/1"}) {
+        SCOPED_TRACE(path);
+        HttpReply first = http_get(port(), path);
+        ASSERT_EQ(first.status, 200);
+        const std::string tag = header(first, "ETag");
+        ASSERT_EQ(tag.size(), 42u) << first.headers;
+        EXPECT_NE(header(first, "Cache-Control"), "");
+        // The same tag, alone, weak or in a list: 304 without the body.
+        for (const std::string& tags : {tag, "W/" + tag, "\"other\", " + tag}) {
+            HttpReply again = get_if_none_match(path, tags);
+            EXPECT_EQ(again.status, 304) << tags;
+            EXPECT_EQ(again.body, "");
+            EXPECT_EQ(header(again, "ETag"), tag);
+        }
+        EXPECT_EQ(get_if_none_match(path, "\"other\"").body, first.body);
+    }
+
+    // A new score changes the list and its tag.
+    const std::string old_tag = header(get_list(port()), "ETag");
+    ASSERT_EQ(post_submission(port(), submission_form("New", 5, test_key)).status, 200);
+    HttpReply changed = get_if_none_match("/Karvelon/highscores.txt", old_tag);
+    EXPECT_EQ(changed.status, 200);
+    EXPECT_THAT(changed.body, HasSubstr("5 New"));
+}

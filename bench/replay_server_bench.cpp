@@ -27,7 +27,8 @@ struct Load {
 std::unique_ptr<Load> start_server() {
     auto load = std::make_unique<Load>();
     load->server = std::make_unique<ServerProcess>(
-        load->dir, std::vector<std::string>{"--rate-limit", "0", "--require-replay", "--database",
+        load->dir, std::vector<std::string>{"--rate-limit", "0", "--connections-per-address",
+                                            "100000", "--require-replay", "--database",
                                             load->dir.file("scores.sqlite")});
     return load;
 }

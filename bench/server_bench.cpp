@@ -38,7 +38,8 @@ std::unique_ptr<Load> start_load(Store store, std::string& error) {
         database = fresh_postgres_database(state);
     }
     load->server = std::make_unique<ServerProcess>(
-        load->dir, std::vector<std::string>{"--rate-limit", "0", "--database", database});
+        load->dir, std::vector<std::string>{"--rate-limit", "0", "--connections-per-address",
+                                            "100000", "--database", database});
     // A list worth serving: five entries.
     for (int i = 0; i < 5; ++i)
         post_submission(load->server->port(),

@@ -1,8 +1,12 @@
 // karvelon-scores: the high-score server the game's list and submissions talk to.
 
+#include "database_checks.h"
 #include "highscore_cache.h"
+#include "http_front.h"
 #include "options.h"
 #include "replay_worker.h"
+#include "request_log.h"
+#include "routed_server.h"
 #include "score_service.h"
 #include "score_store.h"
 #include "signing_key.h"
@@ -12,51 +16,34 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <httplib.h>
+#include <filesystem>
+#include <optional>
 #include <pthread.h>
-#include <sys/socket.h>
 #include <thread>
 
 namespace {
-// The listening socket's queue of connections not yet accepted: httplib asks for a short
-// one, which under a burst of players makes new connections wait for a retransmit.
-constexpr int listen_backlog = 1024;
-
-class ScoreServer final : public httplib::Server {
-  public:
-    void widen_backlog() { ::listen(svr_sock_, listen_backlog); }
-};
-
 int run(const ServerOptions& options) {
     std::string key = read_signing_key(options.key_file);
     // The port first: a server that cannot have it stops before it opens any database.
-    ScoreServer server;
-    // httplib also sets SO_REUSEPORT, with which a second server on the same port starts
-    // silently and takes half of the submissions into its own database. SO_REUSEADDR
-    // alone still lets a restarted server listen while old connections linger.
-    server.set_socket_options([](socket_t sock) {
-        int yes = 1;
-        ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    });
+    int port = 0;
+    int listener = listen_on(options.address, options.port, port);
 
-    int port = options.port;
-    errno = 0;
-    if (port == 0)
-        port = server.bind_to_any_port(options.address);
-    else if (!server.bind_to_port(options.address, port))
-        port = -1;
-    if (port <= 0) {
-        const int cause = errno;
-        throw std::runtime_error("cannot listen on " + options.address + " port " +
-                                 std::to_string(options.port) +
-                                 (cause == EADDRINUSE ? ": the port is in use"
-                                  : cause != 0        ? std::string(": ") + std::strerror(cause)
-                                                      : ""));
+    // One server to a SQLite file: a second would store scores the first never lists.
+    std::optional<DatabaseLock> lock;
+    if (!is_postgres_url(options.database)) {
+        // A folder that cannot be made or does not exist is the store's to report.
+        std::filesystem::path folder = std::filesystem::path(options.database).parent_path();
+        std::error_code ignored;
+        if (options.create_database_folder && !folder.empty())
+            std::filesystem::create_directories(folder, ignored);
+        if (folder.empty() || std::filesystem::is_directory(folder, ignored))
+            lock.emplace(options.database);
     }
-    server.widen_backlog();
-
     std::unique_ptr<ScoreStore> store =
         open_score_store(options.database, options.threads, options.create_database_folder);
+    // A database that is damaged or cannot be written stops the server here, with the
+    // reason, rather than turning every game away later.
+    check_database(options.database);
 
     std::optional<HighscoreCache::Clock::duration> max_age;
     if (options.list_max_age > 0)
@@ -84,29 +71,57 @@ int run(const ServerOptions& options) {
                                  ? options.verifications
                                  : int(std::max(1u, std::thread::hardware_concurrency()));
     settings.page_max_age = max_age;
+    RoutedServer server;
     ScoreService service(*store, cache, std::move(settings));
     service.install(server);
 
+    FrontLimits limits;
+    limits.request_time = std::chrono::milliseconds(int64_t(options.request_timeout * 1000));
+    limits.max_body = std::max(options.max_body, options.max_replay_body);
+    limits.max_connections = options.max_connections;
+    limits.connections_per_address = options.connections_per_address;
+    // Behind a proxy on this machine every client comes from loopback; the proxy caps them.
+    limits.loopback_unlimited = options.forwarded_for;
+    limits.workers = options.threads;
+    HttpFront front(
+        listener, limits,
+        [&server](const FrontRequest& request, bool& close) {
+            return server.answer(request, close);
+        },
+        [](int status, const std::string& peer, std::chrono::steady_clock::duration took) {
+            write_log_line(
+                request_log_line(std::chrono::system_clock::now(), peer, "-", "-", status, took));
+        });
+
     // SIGINT and SIGTERM are blocked in every thread and taken by this one, which stops
-    // the server: the requests in progress finish, then the store is closed.
+    // the server: requests still coming in are dropped, replays being checked are given
+    // up (503, sent again later), the other requests in progress finish, then the store
+    // is closed.
     sigset_t stop_signals;
     sigemptyset(&stop_signals);
     sigaddset(&stop_signals, SIGINT);
     sigaddset(&stop_signals, SIGTERM);
+    sigaddset(&stop_signals, SIGUSR1);
     std::thread stopper([&] {
         int signal = 0;
         sigwait(&stop_signals, &signal);
-        server.stop();
+        if (signal == SIGUSR1) // the server ended by itself
+            return;
+        service.stop();
+        front.stop();
     });
 
     std::printf("karvelon-scores listening on %s:%d, scores in the %s\n", options.address.c_str(),
                 port, store->description().c_str());
     std::fflush(stdout);
-    bool served = server.listen_after_bind();
-    pthread_kill(stopper.native_handle(), SIGTERM); // no-op for a thread that already ended
+    try {
+        front.run();
+    } catch (...) {
+        pthread_kill(stopper.native_handle(), SIGUSR1);
+        stopper.join();
+        throw;
+    }
     stopper.join();
-    if (!served)
-        throw std::runtime_error("the server stopped unexpectedly");
     std::printf("karvelon-scores stopped\n");
     return 0;
 }
@@ -121,6 +136,7 @@ int main(int argc, char** argv) {
     sigemptyset(&stop_signals);
     sigaddset(&stop_signals, SIGINT);
     sigaddset(&stop_signals, SIGTERM);
+    sigaddset(&stop_signals, SIGUSR1);
     pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
     // Each request's log line leaves at once, also into a pipe or a journal.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);

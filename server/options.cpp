@@ -86,7 +86,9 @@ ServerOptions parse_options(const std::vector<std::string>& args) {
                                                       "--key-file", "--rate-limit",  "--max-body",
                                                       "--threads",  "--list-max-age",
                                                       "--max-replay-body", "--max-replay-size",
-                                                      "--replay-cpu", "--verifications"};
+                                                      "--replay-cpu", "--verifications",
+                                                      "--request-timeout", "--max-connections",
+                                                      "--connections-per-address"};
         if (std::find(std::begin(valued), std::end(valued), option) == std::end(valued))
             throw std::invalid_argument(option.rfind("--", 0) == 0
                                             ? "unknown option \"" + option + "\" (see --help)"
@@ -108,6 +110,15 @@ ServerOptions parse_options(const std::vector<std::string>& args) {
             options.max_body = size_t(number_argument(option, value, 64, 1 << 20));
         else if (option == "--threads")
             options.threads = int(number_argument(option, value, 1, 1024));
+        else if (option == "--request-timeout") {
+            options.request_timeout = seconds_argument(option, value);
+            if (options.request_timeout < 0.1 || options.request_timeout > 3600)
+                throw std::invalid_argument(
+                    "--request-timeout takes seconds from 0.1 to 3600, not \"" + value + "\"");
+        } else if (option == "--max-connections")
+            options.max_connections = int(number_argument(option, value, 1, 1000000));
+        else if (option == "--connections-per-address")
+            options.connections_per_address = int(number_argument(option, value, 1, 1000000));
         else if (option == "--list-max-age")
             options.list_max_age = seconds_argument(option, value);
         else if (option == "--max-replay-body")
@@ -164,7 +175,16 @@ std::string usage_text() {
            "  --rate-limit N       submissions one address may make per minute, 0 for no\n"
            "                       limit (default 10)\n"
            "  --max-body BYTES     largest submission body accepted (default 4096)\n"
-           "  --threads N          requests served at once (default 8)\n"
+           "  --threads N          requests answered at once (default 8); each is read whole\n"
+           "                       before it takes one\n"
+           "  --request-timeout SECS\n"
+           "                       time a client has to send a whole request, headers and\n"
+           "                       body, else 408 (default 10); headers are capped at 16 KiB\n"
+           "                       and 100 lines, else 431\n"
+           "  --max-connections N  connections open at once, else 503 (default 1024)\n"
+           "  --connections-per-address N\n"
+           "                       connections open at once from one address, else 429\n"
+           "                       (default 16; with --forwarded-for, none for loopback)\n"
            "  --list-max-age SECS  longest time a cached list is served; the cache is always\n"
            "                       refreshed after this server stores a score (default: for\n"
            "                       ever with SQLite, 1 with PostgreSQL, where other servers\n"
@@ -193,5 +213,7 @@ std::string usage_text() {
            "  --help               this text\n"
            "\n"
            "A password for PostgreSQL belongs in ~/.pgpass or PGPASSFILE, not in the URL.\n"
-           "SIGTERM or SIGINT stops the server after the requests in progress.\n";
+           "SIGTERM or SIGINT stops the server within a few seconds: requests still coming\n"
+           "in are dropped, replays being checked are answered 503 (the game sends them\n"
+           "again later), and the other requests in progress are answered.\n";
 }

@@ -16,7 +16,10 @@ struct ServerOptions {
     std::string key_file;                // empty: the key comes from KARVELON_SUBMIT_KEY
     int rate_limit = 10;                 // submissions one address may make per minute; 0: no limit
     size_t max_body = 4096;              // bytes of a submission's body
-    int threads = 8;                     // requests served at once
+    int threads = 8;                     // requests answered at once
+    double request_timeout = 10;         // seconds for a whole request, headers and body
+    int max_connections = 1024;          // connections open at once
+    int connections_per_address = 16;    // connections open at once from one address
     double list_max_age = -1;   // seconds a cached list may be served; < 0: the store's default
     bool forwarded_for = false; // take the client's address from X-Forwarded-For
     // Replays: a score is stored only with a replay that proves it.

@@ -7,11 +7,13 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <optional>
 #include <poll.h>
 #include <spawn.h>
 #include <sstream>
+#include <sys/eventfd.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -38,6 +40,12 @@ struct Fd {
     }
 };
 
+// Readable once the server is stopping: every check polls it beside its worker's pipes.
+int cancel_descriptor() {
+    static const int fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    return fd;
+}
+
 ReplayCheck failed(const std::string& reason) {
     ReplayCheck check;
     check.verdict = ReplayCheck::Verdict::failed;
@@ -63,6 +71,12 @@ double cpu_seconds_of(const rusage& usage) {
            double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 } // namespace
+
+void cancel_replay_checks() {
+    uint64_t one = 1;
+    ssize_t ignored = write(cancel_descriptor(), &one, sizeof one);
+    (void)ignored;
+}
 
 std::string replay_check_text(const ReplayCheck& check) {
     std::string text = "verdict " + std::to_string(int(check.verdict)) + "\n";
@@ -125,6 +139,7 @@ std::optional<ReplayCheck> replay_check_from_text(const std::string& text) {
 }
 
 ReplayCheck check_in_worker(const std::string& file, const ReplayLimits& limits) {
+    const int cancel = cancel_descriptor();
     int to_worker[2], from_worker[2];
     if (pipe2(to_worker, O_CLOEXEC) != 0)
         return failed(std::string("no pipe for a replay worker: ") + std::strerror(errno));
@@ -167,35 +182,58 @@ ReplayCheck check_in_worker(const std::string& file, const ReplayLimits& limits)
     fcntl(out_read.fd, F_SETFL, O_NONBLOCK);
 
     // Hand over the replay and read the answer at once, so that neither side waits on a
-    // full pipe. A worker that does not finish well within its CPU time (a machine far
-    // too busy) is ended.
-    auto deadline = std::chrono::steady_clock::now() +
-                    std::chrono::milliseconds(int64_t(limits.cpu_seconds * 4000) + 10000);
+    // full pipe. The worker's budget is CPU time, read from its CPU clock: on a busy
+    // machine a check takes longer but is not cut short. Only a worker that uses no CPU
+    // for a long while (stuck, not slow) is ended by the wall clock.
+    clockid_t cpu_clock{};
+    const bool has_cpu_clock = clock_getcpuclockid(pid, &cpu_clock) == 0;
+    auto cpu_used = [&] {
+        timespec t{};
+        if (!has_cpu_clock || clock_gettime(cpu_clock, &t) != 0)
+            return -1.0;
+        return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+    };
+    constexpr auto stuck_after = std::chrono::seconds(30);
+    auto last_progress = std::chrono::steady_clock::now();
+    double last_cpu = 0;
     size_t sent = 0;
     std::string answer;
-    bool timed_out = false, too_long = false;
+    bool timed_out = false, too_long = false, cancelled = false, over_budget = false;
     while (out_read.fd >= 0) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) {
+        const auto now = std::chrono::steady_clock::now();
+        if (double cpu = cpu_used(); cpu > last_cpu) {
+            last_cpu = cpu;
+            last_progress = now;
+            if (cpu > limits.cpu_seconds) {
+                over_budget = true;
+                break;
+            }
+        }
+        if (now - last_progress > stuck_after) {
             timed_out = true;
             break;
         }
-        pollfd fds[2] = {{out_read.fd, POLLIN, 0}, {in_write.fd, POLLOUT, 0}};
-        int count = in_write.fd >= 0 ? 2 : 1;
-        int ready = poll(fds, nfds_t(count), int(left.count()));
+        pollfd fds[3] = {{cancel, POLLIN, 0}, {out_read.fd, POLLIN, 0}, {in_write.fd, POLLOUT, 0}};
+        int count = in_write.fd >= 0 ? 3 : 2;
+        int ready = poll(fds, nfds_t(count), 50);
         if (ready < 0 && errno != EINTR)
             break;
         if (ready <= 0)
             continue;
-        if (count == 2 && fds[1].revents) {
+        if (fds[0].revents) {
+            cancelled = true;
+            break;
+        }
+        if (count == 3 && fds[2].revents) {
             ssize_t n = write(in_write.fd, file.data() + sent, file.size() - sent);
-            if (n > 0)
+            if (n > 0) {
                 sent += size_t(n);
+                last_progress = std::chrono::steady_clock::now();
+            }
             if ((n < 0 && errno != EAGAIN && errno != EINTR) || sent == file.size())
                 in_write.reset(); // done, or the worker stopped reading
         }
-        if (fds[0].revents) {
+        if (fds[1].revents) {
             char buffer[4096];
             ssize_t n = read(out_read.fd, buffer, sizeof buffer);
             if (n > 0)
@@ -208,7 +246,7 @@ ReplayCheck check_in_worker(const std::string& file, const ReplayLimits& limits)
                 out_read.reset();
         }
     }
-    if (timed_out || too_long || out_read.fd >= 0)
+    if (timed_out || too_long || cancelled || over_budget || out_read.fd >= 0)
         kill(pid, SIGKILL);
     in_write.reset();
     out_read.reset();
@@ -219,10 +257,12 @@ ReplayCheck check_in_worker(const std::string& file, const ReplayLimits& limits)
 
     // The kernel stops a worker at the whole second after its budget (SIGXCPU, then
     // SIGKILL); one that finished over its budget is too slow all the same.
-    bool cpu_signal = WIFSIGNALED(status) && (WTERMSIG(status) == SIGXCPU ||
-                                              (WTERMSIG(status) == SIGKILL && !timed_out &&
-                                               !too_long));
-    if (cpu_signal || cpu_seconds_of(usage) > limits.cpu_seconds) {
+    if (cancelled)
+        return failed("the server is stopping");
+    bool cpu_signal = WIFSIGNALED(status) &&
+                      (WTERMSIG(status) == SIGXCPU ||
+                       (WTERMSIG(status) == SIGKILL && !timed_out && !too_long && !over_budget));
+    if (over_budget || cpu_signal || cpu_seconds_of(usage) > limits.cpu_seconds) {
         ReplayCheck slow;
         slow.verdict = ReplayCheck::Verdict::too_slow;
         slow.reason = "replay takes more than " + seconds_text(limits.cpu_seconds) +

@@ -20,6 +20,10 @@ struct ReplayLimits {
 // is done. A worker that cannot start, crashes or gives no answer is Verdict::failed.
 ReplayCheck check_in_worker(const std::string& file, const ReplayLimits& limits);
 
+// Makes every check under way, and every later one, give up at once (Verdict::failed):
+// the server is stopping. Safe to call from any thread.
+void cancel_replay_checks();
+
 // The first argument that makes karvelon-scores a replay worker: it reads the replay from
 // standard input and writes what it found to standard output.
 constexpr const char* replay_worker_argument = "--replay-worker";

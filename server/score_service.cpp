@@ -5,9 +5,11 @@
 #include "public_page.h"
 #include "replay_form.h"
 #include "request_log.h"
+#include "routed_server.h"
 #include "submission_check.h"
 
 #include <algorithm>
+#include <arpa/inet.h>
 #include <cctype>
 #include <chrono>
 #include <cstdio>
@@ -16,28 +18,6 @@
 #include <httplib.h>
 
 namespace {
-using SteadyClock = std::chrono::steady_clock;
-
-// When the request being served began: when its connection was accepted, or for a later
-// request on a kept-alive connection, when the reply before it had gone.
-thread_local SteadyClock::time_point request_started;
-
-// The server's worker threads, each job stamped with the moment its connection was
-// accepted, so that the logged duration includes the wait for a free worker.
-class TimedWorkers final : public httplib::TaskQueue {
-  public:
-    explicit TimedWorkers(size_t threads) : pool_(threads) {}
-    void enqueue(std::function<void()> job) override {
-        pool_.enqueue([job = std::move(job), accepted = SteadyClock::now()] {
-            request_started = accepted;
-            job();
-        });
-    }
-    void shutdown() override { pool_.shutdown(); }
-
-  private:
-    httplib::ThreadPool pool_;
-};
 
 const char* reason_for(int status) {
     switch (status) {
@@ -76,13 +56,61 @@ bool is_loopback(const std::string& address) {
            address.rfind("::ffff:127.", 0) == 0;
 }
 
-bool looks_like_address(const std::string& text) {
-    if (text.empty() || text.size() > 45)
+// An address in its one written form, or empty for anything that is not one: a client
+// cannot make many rate-limit keys of one address by writing it differently.
+std::string canonical_address(const std::string& text) {
+    in_addr v4{};
+    in6_addr v6{};
+    char canonical[INET6_ADDRSTRLEN] = "";
+    if (text.size() <= 45 && inet_pton(AF_INET, text.c_str(), &v4) == 1)
+        return inet_ntop(AF_INET, &v4, canonical, sizeof canonical) ? canonical : "";
+    if (text.size() <= 45 && inet_pton(AF_INET6, text.c_str(), &v6) == 1)
+        return inet_ntop(AF_INET6, &v6, canonical, sizeof canonical) ? canonical : "";
+    return "";
+}
+
+// A strong entity tag for a reply body.
+std::string entity_tag(const std::string& body) {
+    return "\"" + sha1_hex(body) + "\"";
+}
+
+// True when the request's If-None-Match names `tag` (or "*"): the client holds this very
+// body already.
+bool holds_already(const httplib::Request& req, const std::string& tag) {
+    if (!req.has_header("If-None-Match"))
         return false;
-    for (char c : text)
-        if (!std::isxdigit(static_cast<unsigned char>(c)) && c != '.' && c != ':')
-            return false;
-    return true;
+    const std::string value = req.get_header_value("If-None-Match");
+    size_t at = 0;
+    while (at <= value.size()) {
+        size_t comma = value.find(',', at);
+        std::string one = value.substr(at, comma == std::string::npos ? std::string::npos
+                                                                       : comma - at);
+        size_t first = one.find_first_not_of(" \t");
+        size_t last = one.find_last_not_of(" \t");
+        one = first == std::string::npos ? "" : one.substr(first, last - first + 1);
+        if (one.rfind("W/", 0) == 0) // a weak comparison is enough for a GET
+            one.erase(0, 2);
+        if (one == "*" || one == tag)
+            return true;
+        if (comma == std::string::npos)
+            break;
+        at = comma + 1;
+    }
+    return false;
+}
+
+// A reply that a client may keep: validated by its tag, sent again only when it changed
+// (304 otherwise). `cache_control` says how long it may be kept without asking.
+void reply_tagged(const httplib::Request& req, httplib::Response& res, const std::string& tag,
+                  const char* cache_control, const std::string& body, const char* type) {
+    res.set_header("ETag", tag);
+    res.set_header("Cache-Control", cache_control);
+    if (holds_already(req, tag)) {
+        res.status = 304;
+        return;
+    }
+    res.status = 200;
+    res.set_content(body, type);
 }
 
 // The last X-Forwarded-For entry is the one the proxy on this machine added itself.
@@ -97,14 +125,21 @@ std::string last_forwarded_address(const std::string& header) {
 
 ScoreService::ScoreService(ScoreStore& store, HighscoreCache& cache, ServiceSettings settings)
     : store_(store), cache_(cache), settings_(std::move(settings)), limiter_(settings_.rate_limit),
-      slots_(settings_.verifications), page_(store, settings_.page_max_age, [](ScoreStore& from) {
+      // Checks waiting for a slot hold a worker each: room for a few, and always some
+      // workers left for the list and the page.
+      slots_(settings_.verifications, std::max(1, settings_.threads - settings_.verifications - 1)),
+      page_(store, settings_.page_max_age, [](ScoreStore& from) {
           return public_page_html(from.page_data(public_page_size), std::time(nullptr));
       }) {}
 
-ScoreService::Proof ScoreService::prove(int32_t score, const std::string& name,
-                                        std::string file) {
+ScoreService::Proof ScoreService::prove(int32_t score, const std::string& name, std::string file,
+                                        const std::string& address) {
     Proof proof;
-    std::optional<VerificationSlots::Slot> slot = slots_.try_take();
+    // A slot frees within one check's CPU time (on a machine with a core per slot): a
+    // submission waits for it up to twice that.
+    const auto wait =
+        std::chrono::milliseconds(int64_t(settings_.replay_limits.cpu_seconds * 2000) + 2000);
+    std::optional<VerificationSlots::Slot> slot = slots_.take(address_prefix(address), wait);
     if (!slot)
         return {503, "too many replays are being checked; try again in a few seconds", {}};
 
@@ -181,7 +216,7 @@ void ScoreService::submit(const std::string& body, bool too_large, const std::st
             std::fprintf(stderr, "WARNING: a score was not stored: %s\n", error.what());
             return reply_text(res, 503, "the score cannot be stored now; try again later");
         }
-        Proof proof = prove(score, form->name, std::move(*file));
+        Proof proof = prove(score, form->name, std::move(*file), address);
         if (proof.status != 0) {
             if (proof.status == 503)
                 res.set_header("Retry-After", "2");
@@ -210,33 +245,44 @@ void ScoreService::submit(const std::string& body, bool too_large, const std::st
     reply_text(res, 200, "stored");
 }
 
+std::string ScoreService::TagMemo::of(const std::shared_ptr<const std::string>& reply) {
+    std::lock_guard lock(mutex);
+    if (reply != body) {
+        body = reply;
+        tag = entity_tag(*reply);
+    }
+    return tag;
+}
+
+void ScoreService::stop() {
+    slots_.close();
+    cancel_replay_checks();
+}
+
 void ScoreService::install(httplib::Server& server) {
-    size_t threads = size_t(settings_.threads);
-    server.new_task_queue = [threads] { return new TimedWorkers(threads); };
     server.set_payload_max_length(std::max(settings_.max_body, settings_.max_replay_body));
-    // The game opens one connection per request; a kept-alive connection holds a worker.
+    // What the Keep-Alive header announces: the front closes a connection silent this long.
     server.set_keep_alive_timeout(2);
-    // A reply goes out in several writes: without this, the last one may wait for the
-    // client's delayed acknowledgement.
-    server.set_tcp_nodelay(true);
 
     auto client_address = [this](const httplib::Request& req) {
         if (settings_.forwarded_for && is_loopback(req.remote_addr) &&
             req.has_header("X-Forwarded-For")) {
-            std::string forwarded = last_forwarded_address(req.get_header_value("X-Forwarded-For"));
-            if (looks_like_address(forwarded))
+            std::string forwarded =
+                canonical_address(last_forwarded_address(req.get_header_value("X-Forwarded-For")));
+            if (!forwarded.empty())
                 return forwarded;
         }
         return req.remote_addr;
     };
 
     server.Get("/" + std::string(highscore_list_path),
-               [this](const httplib::Request&, httplib::Response& res) {
+               [this](const httplib::Request& req, httplib::Response& res) {
                    try {
                        std::shared_ptr<const std::string> list = cache_.reply();
-                       res.status = 200;
-                       // Names are the bytes the players typed: Latin-1.
-                       res.set_content(*list, "text/plain; charset=iso-8859-1");
+                       // Asked again before it is kept; names are the bytes the players
+                       // typed: Latin-1.
+                       reply_tagged(req, res, list_tag_.of(list), "no-cache", *list,
+                                    "text/plain; charset=iso-8859-1");
                    } catch (const StoreError& error) {
                        std::fprintf(stderr, "WARNING: cannot serve the list: %s\n", error.what());
                        reply_text(res, 503, "the list cannot be read now; try again later");
@@ -271,11 +317,11 @@ void ScoreService::install(httplib::Server& server) {
 
     // The public page, made from the store only when a verified score has come since it
     // was last made (or when it is too old, with a store other servers write to).
-    server.Get(page_path, [this](const httplib::Request&, httplib::Response& res) {
+    server.Get(page_path, [this](const httplib::Request& req, httplib::Response& res) {
         try {
             std::shared_ptr<const std::string> page = page_.reply();
-            res.status = 200;
-            res.set_content(*page, "text/html; charset=utf-8");
+            reply_tagged(req, res, page_tag_.of(page), "no-cache", *page,
+                         "text/html; charset=utf-8");
         } catch (const StoreError& error) {
             std::fprintf(stderr, "WARNING: cannot serve the page: %s\n", error.what());
             reply_text(res, 503, "the page cannot be read now; try again later");
@@ -293,10 +339,11 @@ void ScoreService::install(httplib::Server& server) {
                        std::optional<std::string> file = store_.replay(id);
                        if (!file)
                            return reply_text(res, 404, "no such replay");
-                       res.status = 200;
                        res.set_header("Content-Disposition", "attachment; filename=\"karvelon-" +
                                                                  std::to_string(id) + ".replay\"");
-                       res.set_content(std::move(*file), "application/octet-stream");
+                       // A stored replay never changes.
+                       reply_tagged(req, res, entity_tag(*file), "public, max-age=86400", *file,
+                                    "application/octet-stream");
                    } catch (const StoreError& error) {
                        std::fprintf(stderr, "WARNING: cannot serve a replay: %s\n", error.what());
                        reply_text(res, 503, "the replay cannot be read now; try again later");
@@ -324,9 +371,8 @@ void ScoreService::install(httplib::Server& server) {
         });
 
     server.set_logger([client_address](const httplib::Request& req, const httplib::Response& res) {
-        SteadyClock::time_point now = SteadyClock::now();
-        write_log_line(request_log_line(std::chrono::system_clock::now(), client_address(req),
-                                        req.method, req.path, res.status, now - request_started));
-        request_started = now;
+        write_log_line(request_log_line(
+            std::chrono::system_clock::now(), client_address(req), req.method, req.path, res.status,
+            std::chrono::steady_clock::now() - current_request_started()));
     });
 }

@@ -7,6 +7,8 @@
 #include "verification_slots.h"
 
 #include <cstddef>
+#include <memory>
+#include <mutex>
 #include <string>
 
 namespace httplib {
@@ -39,8 +41,12 @@ class ScoreService {
   public:
     ScoreService(ScoreStore& store, HighscoreCache& cache, ServiceSettings settings);
 
-    // Routes, limits, worker threads and the request log of `server`.
+    // Routes, limits and the request log of `server`.
     void install(httplib::Server& server);
+
+    // The server is stopping: replays waiting for a check are sent away (503, sent again
+    // later) and those being checked are given up.
+    void stop();
 
   private:
     // What a submission with a replay comes to: the record to store, or a refusal.
@@ -49,11 +55,20 @@ class ScoreService {
         std::string reason;
         ScoreRecord record;
     };
-    // `file` is the replay file as sent.
-    Proof prove(int32_t score, const std::string& name, std::string file);
+    // `file` is the replay file as sent, from the client at `address`.
+    Proof prove(int32_t score, const std::string& name, std::string file,
+                const std::string& address);
     // A submission's body, from `address`; `too_large` when it was cut off at the limit.
     void submit(const std::string& body, bool too_large, const std::string& address,
                 httplib::Response& res);
+
+    // The entity tag of a cached reply (the list, the page), made once per reply.
+    struct TagMemo {
+        std::mutex mutex;
+        std::shared_ptr<const std::string> body;
+        std::string tag;
+        std::string of(const std::shared_ptr<const std::string>& reply);
+    };
 
     ScoreStore& store_;
     HighscoreCache& cache_;
@@ -61,4 +76,5 @@ class ScoreService {
     RateLimiter limiter_;
     VerificationSlots slots_;
     HighscoreCache page_;
+    TagMemo list_tag_, page_tag_;
 };

@@ -70,6 +70,14 @@ for p in "${packs[@]}"; do
   [ -z "$extra" ] || fail "$p also holds: $extra"
 done
 
+step "the server's unit: hardened"
+unit_file=$(dpkg-deb --fsys-tarfile "$(deb karvelon-scores)" | tar -xO ./lib/systemd/system/karvelon-scores.service)
+printf '%s\n' "$unit_file" >"$tmp/karvelon-scores.service"
+exposure=$(systemd-analyze security --offline=yes "$tmp/karvelon-scores.service" 2>/dev/null |
+  sed -n 's/.*Overall exposure level for [^:]*: \([0-9.]*\).*/\1/p')
+awk -v e="${exposure:-99}" 'BEGIN { exit !(e <= 2.0) }' ||
+  fail "systemd-analyze security rates the unit ${exposure:-unknown}, above 2.0"
+
 step "lintian"
 changes=$(find "$packages" -maxdepth 1 -name '*.changes' | head -n 1)
 if ! lintian --fail-on error,warning "$changes" >"$tmp/lintian.txt" 2>&1; then

@@ -25,8 +25,10 @@ struct Attempt {
 TEST(Durability, EveryAcknowledgedScoreSurvivesAKill) {
     TempDir dir;
     std::string database = test_database(dir);
+    // The players all come from 127.0.0.1 here: no cap on their connections.
     auto server = std::make_unique<ServerProcess>(
-        dir, std::vector<std::string>{"--rate-limit", "0", "--database", database});
+        dir, std::vector<std::string>{"--rate-limit", "0", "--connections-per-address", "1000",
+                                      "--database", database});
     int port = server->port();
 
     constexpr int clients = 200;

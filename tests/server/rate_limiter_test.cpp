@@ -31,3 +31,19 @@ TEST(RateLimiter, ZeroMeansNoLimitAndQuietAddressesAreForgotten) {
     limiter.allow("late", t0 + 200s);
     EXPECT_EQ(limiter.tracked_addresses(), 1u);
 }
+
+TEST(RateLimiter, MadeUpAddressesCannotGrowTheTableAndForgottenOnesStartAfresh) {
+    RateLimiter limiter(1, 60s, 50);
+    RateLimiter::Clock::time_point t0{};
+    EXPECT_TRUE(limiter.allow("honest", t0));
+    EXPECT_FALSE(limiter.allow("honest", t0 + 1s));
+    // A flood of addresses within one window: the table stays at its bound.
+    for (int i = 0; i < 10000; ++i)
+        limiter.allow("fd00::" + std::to_string(i), t0 + 2s);
+    EXPECT_EQ(limiter.tracked_addresses(), 50u);
+    // The most recently counted addresses are kept, and still limited.
+    EXPECT_FALSE(limiter.allow("fd00::9999", t0 + 3s));
+    // The oldest was forgotten: it is counted afresh, never refused by mistake.
+    EXPECT_TRUE(limiter.allow("honest", t0 + 4s));
+    EXPECT_EQ(limiter.tracked_addresses(), 50u);
+}

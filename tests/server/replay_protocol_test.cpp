@@ -6,6 +6,7 @@
 #include "server_harness.h"
 
 #include <atomic>
+#include <cstdio>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <thread>
@@ -340,4 +341,87 @@ TEST_F(ReplayProtocolTest, EveryAcknowledgedReplaySurvivesAKill) {
                       .body,
                   game->replay);
     }
+}
+
+TEST_F(ReplayProtocolTest, AFloodFromTwoPrefixesLeavesAnHonestScoreStored) {
+    std::string why;
+    std::optional<RecordedGame> game = real_game_or_skip_reason(why);
+    if (!game)
+        GTEST_SKIP() << why;
+    // One check at a time: every flooding replay costs a whole re-run before its claim is
+    // found false.
+    start({"--require-replay", "--verifications", "1", "--threads", "8"});
+    std::atomic<bool> done{false};
+    std::atomic<int> flood_sent{0};
+    auto flood = [&](const std::string& prefix, int thread) {
+        for (int i = 0; i < 8 && !done; ++i) {
+            // Each from another address of its /24, as under a per-address limit.
+            std::string source = prefix + std::to_string(1 + thread * 10 + i);
+            std::string name = "F" + std::to_string(thread) + "-" + std::to_string(i);
+            post_submission(port(),
+                            replay_submission_form(name, game->money + 1, test_key, game->replay),
+                            source);
+            ++flood_sent;
+        }
+    };
+    std::vector<std::thread> floods;
+    for (int thread = 0; thread < 3; ++thread) {
+        floods.emplace_back(flood, "127.0.2.", thread);
+        floods.emplace_back(flood, "127.0.3.", thread);
+    }
+    while (flood_sent < 2 && !done)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+
+    // The player's game gets the next slot to free: stored at its first try.
+    const auto sent = std::chrono::steady_clock::now();
+    HttpReply honest = post_submission(
+        port(), replay_submission_form("Honest", game->money, test_key, game->replay));
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - sent;
+    done = true;
+    for (std::thread& t : floods)
+        t.join();
+    std::printf("the honest game was answered after %.2f s, %d flooding replays sent\n",
+                took.count(), flood_sent.load());
+    EXPECT_EQ(honest.status, 200) << honest.body;
+    EXPECT_EQ(get_list(port()).body, std::to_string(game->money) + " Honest\n");
+}
+
+TEST_F(ReplayProtocolTest, ListPageAndReplaysAreSentAgainOnlyWhenTheyChanged) {
+    seed_mixed(database);
+    start();
+    auto header = [](const HttpReply& reply, const std::string& name) {
+        size_t at = reply.headers.find("\r\n" + name + ": ");
+        if (at == std::string::npos)
+            return std::string();
+        at += name.size() + 4;
+        return reply.headers.substr(at, reply.headers.find("\r\n", at) - at);
+    };
+    auto get_if_none_match = [&](const std::string& path, const std::string& tags) {
+        return http_exchange(port(), "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" +
+                                         "If-None-Match: " + tags +
+                                         "\r\nConnection: close\r\n\r\n");
+    };
+    for (const char* path : {"/Karvelon/highscores.txt", "/Karvelon/", "/Karvelon/replays/1"}) {
+        SCOPED_TRACE(path);
+        HttpReply first = http_get(port(), path);
+        ASSERT_EQ(first.status, 200);
+        const std::string tag = header(first, "ETag");
+        ASSERT_EQ(tag.size(), 42u) << first.headers;
+        EXPECT_NE(header(first, "Cache-Control"), "");
+        // The same tag, alone, weak or in a list: 304 without the body.
+        for (const std::string& tags : {tag, "W/" + tag, "\"other\", " + tag}) {
+            HttpReply again = get_if_none_match(path, tags);
+            EXPECT_EQ(again.status, 304) << tags;
+            EXPECT_EQ(again.body, "");
+            EXPECT_EQ(header(again, "ETag"), tag);
+        }
+        EXPECT_EQ(get_if_none_match(path, "\"other\"").body, first.body);
+    }
+
+    // A new score changes the list and its tag.
+    const std::string old_tag = header(get_list(port()), "ETag");
+    ASSERT_EQ(post_submission(port(), submission_form("New", 5, test_key)).status, 200);
+    HttpReply changed = get_if_none_match("/Karvelon/highscores.txt", old_tag);
+    EXPECT_EQ(changed.status, 200);
+    EXPECT_THAT(changed.body, HasSubstr("5 New"));
 }

@@ -28,6 +28,7 @@ class ServerProcess {
     ServerProcess& operator=(const ServerProcess&) = delete;
 
     int port() const { return port_; }
+    pid_t process_id() const { return process_->pid(); }
     std::string output() const; // standard output so far
     std::string errors() const; // standard error so far
 

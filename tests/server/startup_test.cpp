@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <regex>
 #include <sstream>
+#include <unistd.h>
 
 using ::testing::HasSubstr;
 using ::testing::Not;
@@ -173,4 +174,83 @@ TEST(ServerLog, OneLinePerRequestAndNoSecrets) {
     EXPECT_THAT(everything, Not(HasSubstr(test_key)));
     EXPECT_THAT(everything, Not(HasSubstr(sign)));
     EXPECT_THAT(everything, Not(HasSubstr("Logged")));
+}
+
+namespace {
+// A SQLite database made by the server, holding a few scores, the server stopped again.
+void make_database(const TempDir& dir, const std::string& path) {
+    ServerProcess server(dir, {"--database", path, "--rate-limit", "0"});
+    for (int i = 0; i < 20; ++i)
+        ASSERT_EQ(post_submission(server.port(),
+                                  submission_form("Player" + std::to_string(i), 100 + i, test_key))
+                      .status,
+                  200);
+    ASSERT_EQ(server.stop(), 0);
+}
+
+// Runs the server until it exits, as an unprivileged user when the tests run as root (who
+// may write any file).
+FailedStart run_unprivileged(const TempDir& dir, std::vector<std::string> args) {
+    write_file(dir.file("test.key"), test_key + "\n");
+    std::filesystem::permissions(dir.file("test.key"), std::filesystem::perms(0644));
+    args.insert(args.end(), {"--key-file", dir.file("test.key"), "--port", "0"});
+    std::string program = KARVELON_SCORES;
+    if (geteuid() == 0) {
+        args.insert(args.begin(), {"--reuid=65534", "--regid=65534", "--clear-groups", program});
+        program = "/usr/bin/setpriv";
+    }
+    ChildResult run = run_child(program, args, {{"KARVELON_SUBMIT_KEY", ""}}, dir.path(), 10);
+    return {run.exit_status, run.out, run.err};
+}
+} // namespace
+
+TEST(ServerStart, ADamagedOrReadOnlyDatabaseStopsTheStartWithTheReason) {
+    // Damage in the middle of the file: the header and the schema still read.
+    {
+        TempDir dir;
+        const std::string path = dir.file("scores.sqlite");
+        make_database(dir, path);
+        std::string bytes = read_file(path);
+        ASSERT_GE(bytes.size(), 3 * 4096u);
+        for (size_t at = 4096 + 100; at < bytes.size(); at += 7)
+            bytes[at] = char(0xA5);
+        write_file(path, bytes);
+        FailedStart run =
+            run_server(dir, {"--database", path}, {{"KARVELON_SUBMIT_KEY", test_key}});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_THAT(run.errors, HasSubstr("ERROR: "));
+        EXPECT_THAT(run.errors, HasSubstr(path));
+        EXPECT_THAT(run.errors, HasSubstr("damaged"));
+        EXPECT_THAT(run.output, Not(HasSubstr("listening")));
+    }
+    // A file the server's user cannot write, in a folder it can.
+    {
+        TempDir dir;
+        const std::string path = dir.file("scores.sqlite");
+        make_database(dir, path);
+        std::filesystem::permissions(dir.path(), std::filesystem::perms::all);
+        std::filesystem::permissions(path, std::filesystem::perms(0444));
+        FailedStart run = run_unprivileged(dir, {"--database", path});
+        EXPECT_EQ(run.status, 1) << run.errors;
+        EXPECT_THAT(run.errors, HasSubstr("cannot be written"));
+        EXPECT_THAT(run.output, Not(HasSubstr("listening")));
+        EXPECT_EQ(stored_rows(path).size(), 20u);
+    }
+}
+
+TEST(ServerStart, ASecondServerOnTheSameSqliteFileIsRefused) {
+    TempDir dir;
+    const std::string path = dir.file("scores.sqlite");
+    ServerProcess first(dir, {"--database", path});
+    FailedStart second =
+        run_server(dir, {"--port", "0", "--database", path}, {{"KARVELON_SUBMIT_KEY", test_key}});
+    EXPECT_EQ(second.status, 1);
+    EXPECT_THAT(second.errors, HasSubstr("another karvelon-scores serves " + path));
+    EXPECT_THAT(second.output, Not(HasSubstr("listening")));
+    EXPECT_EQ(post_submission(first.port(), submission_form("First", 3, test_key)).status, 200);
+
+    // The lock goes with the server, also when it is killed.
+    first.kill_hard();
+    ServerProcess again(dir, {"--database", path});
+    EXPECT_EQ(get_list(again.port()).body, "3 First\n");
 }

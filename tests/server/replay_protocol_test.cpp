@@ -4,6 +4,7 @@
 #include "replay_form.h"
 #include "seeded_store.h"
 #include "server_harness.h"
+#include "support/files.h"
 
 #include <atomic>
 #include <cstdio>
@@ -185,10 +186,6 @@ TEST_F(ReplayProtocolTest, HelpNamesEveryReplayLimitAndBadValuesStopTheStart) {
 // With a real replay: the automated player's whole game.
 namespace {
 std::optional<RecordedGame> real_game_or_skip_reason(std::string& why) {
-    if (!replay_checker_built()) {
-        why = "this build cannot check replays yet";
-        return std::nullopt;
-    }
     std::optional<RecordedGame> game = recorded_game();
     if (!game)
         why = "this build cannot record a game's replay yet";
@@ -215,6 +212,12 @@ TEST_F(ReplayProtocolTest, RealReplayIsAcceptedAndEveryForgeryRefused) {
     bomb.levels[0].data.assign(size_t(80) << 20, 0);
     const std::string bomb_file = bytes_of(write_replay(bomb));
     ASSERT_LT(bomb_file.size(), size_t(1) << 20);
+    // The same game as if played with KARVELON_FIXED_DT pacing its time; and the same
+    // player's game recorded before steps were fixed (frames of a chosen length).
+    ReplayFile paced = parsed;
+    paced.paced = true;
+    const std::string paced_file = bytes_of(write_replay(paced));
+    const std::string frames_file = read_file(KARVELON_FRAMES_REPLAY);
     struct Case {
         const char* what;
         std::vector<std::string> args;
@@ -242,6 +245,11 @@ TEST_F(ReplayProtocolTest, RealReplayIsAcceptedAndEveryForgeryRefused) {
         {"the cheat used", {},
          replay_submission_form("Eve", money + 5000, test_key, replay_with_cheat(replay)), 422,
          "the cheat was used"},
+        {"paced by the test seam", {}, replay_submission_form("Eve", money, test_key, paced_file),
+         422, "paced by KARVELON_FIXED_DT"},
+        {"recorded in frames before steps were fixed", {},
+         replay_submission_form("Eve", 36148, test_key, frames_file), 422,
+         "replay from another version: replay format version 1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -268,6 +276,14 @@ TEST_F(ReplayProtocolTest, RealReplayIsAcceptedAndEveryForgeryRefused) {
     EXPECT_THAT(page.body, HasSubstr("<td class=\"name\">Ann</td>"));
     EXPECT_THAT(page.body, HasSubstr("title=\"pieces: "));
     EXPECT_EQ(http_get(port(), "/Karvelon/replays/1").body, replay);
+
+    // A server for tests takes a paced game.
+    TempDir test_dir;
+    ServerProcess for_tests(test_dir, {"--require-replay", "--accept-paced-replays", "--database",
+                                       test_database(test_dir)});
+    HttpReply paced_stored =
+        post_submission(for_tests.port(), replay_submission_form("Pat", money, test_key, paced_file));
+    EXPECT_EQ(paced_stored.status, 200) << paced_stored.body;
 }
 
 TEST_F(ReplayProtocolTest, ChecksBeyondTheirNumberAreTurnedAway) {

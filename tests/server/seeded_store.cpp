@@ -1,6 +1,5 @@
 #include "seeded_store.h"
 
-#include "audio/mixer.h"
 #include "replay/recorder.h"
 #include "replay/replay_format.h"
 #include "support/child_process.h"
@@ -8,6 +7,7 @@
 #include "turning/particles.h"
 #include "turning/play_frame.h"
 #include "turning/progress.h"
+#include "turning/simulation_state.h"
 #include "support/temp_dir.h"
 
 #include <libpq-fe.h>
@@ -146,36 +146,35 @@ std::optional<RecordedGame> recorded_game() {
 
 std::string replay_with_cheat(const std::string& file) {
     ReplayFile original = read_replay(reinterpret_cast<const uint8_t*>(file.data()), file.size());
-    begin_game(original.seed);
-    start_game_recording(original.seed, original.start_time);
+    SimulationState sim;
+    begin_game(sim, original.seed);
+    start_game_recording(original.seed, original.start_time, original.paced);
     for (const LevelSection& section : original.levels) {
-        begin_level();
-        start_level_recording();
-        FrameDecoder decoder(section.data.data(), section.data.size());
-        FrameInput input;
-        for (uint32_t frame = 0; frame < section.frames; ++frame) {
+        begin_level(sim);
+        start_level_recording(sim);
+        StepDecoder decoder(section.data.data(), section.data.size(), original.format_version);
+        StepInput input;
+        for (uint32_t step = 0; step < section.steps; ++step) {
             decoder.next(input);
-            FrameInput played = input;
-            if (section.level == 0 && frame == 0)
+            StepInput played = input;
+            if (section.level == 0 && step == 0)
                 played.actions.push_back(PlayAction{ActionKind::cheat_money, 0, 0, 0});
             for (const PlayAction& action : played.actions)
-                if (const char* refusal = apply_action(action))
+                if (const char* refusal = apply_action(sim, action))
                     throw std::runtime_error(std::string("the cheat game went wrong: ") + refusal);
-            play_frame(played);
-            played.paid = frame_report.paid;
-            played.door_visit = frame_report.door_visit;
-            record_frame(played);
+            play_step(sim, played);
+            played.paid = sim.report.paid;
+            played.door_visit = sim.report.door_visit;
+            record_step(played);
         }
-        end_level_recording();
-        stop_all_sounds();
-        clear_particles();
-        if (!progress.level_over)
+        end_level_recording(sim);
+        if (!sim.progress.level_over)
             throw std::runtime_error("the cheat game's level did not end");
-        progress.level_index += 1;
+        sim.progress.level_index += 1;
     }
     std::string error;
     TempDir dir;
-    if (!finish_game_recording(dir.file("cheat.replay"), false, nullptr, error))
+    if (!finish_game_recording(sim, dir.file("cheat.replay"), false, nullptr, error))
         throw std::runtime_error("cannot write the cheat game: " + error);
     return read_file(dir.file("cheat.replay"));
 }

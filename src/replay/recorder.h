@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/atomic_file.h"
 #include "replay/replay_format.h"
 #include "turning/frame_input.h"
 
@@ -44,8 +45,4 @@ bool recording_level();
 // the middle. Returns false with the reason in `error` when it cannot be written; the
 // recording ends either way.
 bool finish_game_recording(const std::string& path, bool closed, const FrameInput* unfinished,
-                           std::string& error);
-
-// Writes bytes to a path atomically (temporary file, fsync, rename).
-bool write_file_atomically(const std::string& path, const std::vector<uint8_t>& bytes,
                            std::string& error);

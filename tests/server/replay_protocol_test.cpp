@@ -1,7 +1,6 @@
 #include "online/highscore_protocol.h"
 #include "replay/replay_format.h"
 #include "replay_check.h"
-#include "replay_form.h"
 #include "seeded_store.h"
 #include "server_harness.h"
 
@@ -77,7 +76,7 @@ TEST_F(ReplayProtocolTest, RefusalsOfReplaySubmissionsHaveTheirStatusAndStoreNot
         {"replay with a bad score", "name=Ann&score=-1&sign=x&replay=AAAA", 400,
          "negative score"},
         // Not a replay at all: refused by the check with its reason.
-        {"bytes that are no replay", replay_submission_form("Ann", 50, test_key, "not a replay"),
+        {"bytes that are no replay", submission_form_with_replay("Ann", 50, test_key, "not a replay"),
          422, ""},
     };
     for (const Case& c : cases) {
@@ -95,9 +94,9 @@ TEST_F(ReplayProtocolTest, RefusalsOfReplaySubmissionsHaveTheirStatusAndStoreNot
 TEST_F(ReplayProtocolTest, RateLimitCountsRefusedReplaysToo) {
     start({"--require-replay", "--rate-limit", "2"});
     EXPECT_EQ(post_submission(port(), submission_form("a", 1, test_key)).status, 422);
-    EXPECT_EQ(post_submission(port(), replay_submission_form("a", 1, test_key, "junk")).status,
+    EXPECT_EQ(post_submission(port(), submission_form_with_replay("a", 1, test_key, "junk")).status,
               422);
-    HttpReply third = post_submission(port(), replay_submission_form("a", 1, test_key, "junk"));
+    HttpReply third = post_submission(port(), submission_form_with_replay("a", 1, test_key, "junk"));
     EXPECT_EQ(third.status, 429);
     EXPECT_THAT(third.body, HasSubstr("too many submissions"));
 }
@@ -222,24 +221,24 @@ TEST_F(ReplayProtocolTest, RealReplayIsAcceptedAndEveryForgeryRefused) {
         std::string reason;
     };
     const Case cases[] = {
-        {"score raised by one", {}, replay_submission_form("Eve", money + 1, test_key, replay),
+        {"score raised by one", {}, submission_form_with_replay("Eve", money + 1, test_key, replay),
          422, "not the " + std::to_string(money + 1) + " claimed"},
-        {"one byte changed", {}, replay_submission_form("Eve", money, test_key, one_byte_changed),
+        {"one byte changed", {}, submission_form_with_replay("Eve", money, test_key, one_byte_changed),
          422, "replay"},
-        {"truncated", {}, replay_submission_form("Eve", money, test_key,
+        {"truncated", {}, submission_form_with_replay("Eve", money, test_key,
                                                  replay.substr(0, replay.size() * 2 / 3)),
          422, "replay"},
         {"over the unpacked size cap", {"--max-replay-size", "1024"},
-         replay_submission_form("Eve", money, test_key, replay), 413, "unpack"},
+         submission_form_with_replay("Eve", money, test_key, replay), 413, "unpack"},
         {"over the CPU time cap", {"--replay-cpu", "0.01"},
-         replay_submission_form("Eve", money, test_key, replay), 422, "CPU time"},
+         submission_form_with_replay("Eve", money, test_key, replay), 422, "CPU time"},
         {"another version", {},
-         replay_submission_form("Eve", money, test_key, bytes_of(write_replay(other_version))),
+         submission_form_with_replay("Eve", money, test_key, bytes_of(write_replay(other_version))),
          422, "replay from another version"},
-        {"compression bomb", {}, replay_submission_form("Eve", money, test_key, bomb_file), 413,
+        {"compression bomb", {}, submission_form_with_replay("Eve", money, test_key, bomb_file), 413,
          "unpack"},
         {"the cheat used", {},
-         replay_submission_form("Eve", money + 5000, test_key, replay_with_cheat(replay)), 422,
+         submission_form_with_replay("Eve", money + 5000, test_key, replay_with_cheat(replay)), 422,
          "the cheat was used"},
     };
     for (const Case& c : cases) {
@@ -259,7 +258,7 @@ TEST_F(ReplayProtocolTest, RealReplayIsAcceptedAndEveryForgeryRefused) {
 
     // The true game goes on the list, the page and its replay link.
     start({"--require-replay"});
-    HttpReply stored = post_submission(port(), replay_submission_form("Ann", money, test_key, replay));
+    HttpReply stored = post_submission(port(), submission_form_with_replay("Ann", money, test_key, replay));
     ASSERT_EQ(stored.status, 200) << stored.body;
     EXPECT_EQ(get_list(port()).body, std::to_string(money) + " Ann\n");
     EXPECT_EQ(stored_verified(database), std::vector<bool>{true});
@@ -280,7 +279,7 @@ TEST_F(ReplayProtocolTest, ChecksBeyondTheirNumberAreTurnedAway) {
     for (int i = 0; i < 6; ++i)
         players.emplace_back([&, i] {
             HttpReply reply = post_submission(
-                port(), replay_submission_form("p" + std::to_string(i), game->money, test_key,
+                port(), submission_form_with_replay("p" + std::to_string(i), game->money, test_key,
                                                game->replay));
             if (reply.status == 200)
                 ++stored;
@@ -310,7 +309,7 @@ TEST_F(ReplayProtocolTest, EveryAcknowledgedReplaySurvivesAKill) {
         players.emplace_back([&, i] {
             for (int attempt = 0; attempt < 20 && answers[size_t(i)] != 200; ++attempt) {
                 answers[size_t(i)] =
-                    post_submission(port(), replay_submission_form("p" + std::to_string(i),
+                    post_submission(port(), submission_form_with_replay("p" + std::to_string(i),
                                                                    game->money, test_key,
                                                                    game->replay))
                         .status;

@@ -53,7 +53,3 @@ ReplayCheck check_replay(std::string_view file, size_t max_unpacked) {
         check.levels.push_back({level.level + 1, level.money, level.piece_scores});
     return check;
 }
-
-bool replay_checker_built() {
-    return true;
-}

@@ -32,6 +32,3 @@ struct ReplayCheck {
 // simulation's state, so one call at a time per process: the server runs each check in a
 // worker process of its own (replay_worker.h).
 ReplayCheck check_replay(std::string_view file, size_t max_unpacked);
-
-// Whether this build re-runs replays (true once the replay library is linked).
-bool replay_checker_built();

@@ -294,8 +294,8 @@ void ScoreService::install(httplib::Server& server) {
                        if (!file)
                            return reply_text(res, 404, "no such replay");
                        res.status = 200;
-                       res.set_header("Content-Disposition", "attachment; filename=\"karvelon-" +
-                                                                 std::to_string(id) + ".replay\"");
+                       res.set_header("Content-Disposition",
+                                      "attachment; filename=\"" + replay_download_name(id) + "\"");
                        res.set_content(std::move(*file), "application/octet-stream");
                    } catch (const StoreError& error) {
                        std::fprintf(stderr, "WARNING: cannot serve a replay: %s\n", error.what());

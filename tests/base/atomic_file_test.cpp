@@ -3,7 +3,6 @@
 #include "support/files.h"
 #include "support/temp_dir.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -15,14 +14,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-std::vector<std::string> names_in(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 // Every write of the process past `bytes` fails as on a full disk (the signal it would
 // raise ignored), for as long as the object lives. Holds for root too.
 class FileSizeLimit {

@@ -1,5 +1,7 @@
 #include "resources/settings.h"
 
+#include "support/files.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -328,15 +330,6 @@ TEST_F(SettingsTest, SaveIntoAMissingFolderWarns) {
 }
 
 namespace {
-// The file and folder names in a folder, sorted.
-std::vector<std::string> names_in(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 // Saves with music off; returns the warning.
 std::string save_music_off() {
     music_enabled = false;

@@ -149,7 +149,10 @@ TEST_F(ReplayProtocolTest, PageListsProvenScoresAndServesTheirReplays) {
         EXPECT_EQ(reply.body, c.body);
         if (c.status == 200) {
             EXPECT_THAT(reply.headers, HasSubstr("Content-Type: application/octet-stream"));
-            EXPECT_THAT(reply.headers, HasSubstr("Content-Disposition: attachment"));
+            // Named like the game's own replay files.
+            EXPECT_THAT(reply.headers,
+                        HasSubstr("Content-Disposition: attachment; filename=\"karvelon-" +
+                                  c.path.substr(c.path.rfind('/') + 1) + ".kvr\""));
         }
     }
     EXPECT_THAT(page.body, HasSubstr("href=\"replays/1\""));
@@ -183,10 +186,6 @@ TEST_F(ReplayProtocolTest, HelpNamesEveryReplayLimitAndBadValuesStopTheStart) {
 // With a real replay: the automated player's whole game.
 namespace {
 std::optional<RecordedGame> real_game_or_skip_reason(std::string& why) {
-    if (!replay_checker_built()) {
-        why = "this build cannot check replays yet";
-        return std::nullopt;
-    }
     std::optional<RecordedGame> game = recorded_game();
     if (!game)
         why = "this build cannot record a game's replay yet";

@@ -104,8 +104,6 @@ TEST(ResentSubmission, TheStoreKeepsOneRecordPerSubmission) {
 // it once. The database comes from a server of before replays, so that it is also brought
 // up to date on the way.
 TEST(ResentSubmission, ASubmissionWhoseAnswerWasLostIsListedOnce) {
-    if (!replay_checker_built())
-        GTEST_SKIP() << "this build cannot check replays yet";
     std::optional<RecordedGame> game = recorded_game();
     if (!game)
         GTEST_SKIP() << "this build cannot record a game's replay yet";

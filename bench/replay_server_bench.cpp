@@ -46,10 +46,10 @@ struct Submitters {
         for (int c = 0; c < clients; ++c)
             threads.emplace_back([this, port, c, &game] {
                 for (int i = 0; !stop; ++i) {
-                    HttpReply reply = post_submission(
-                        port, submission_form_with_replay("c" + std::to_string(c) + "-" +
-                                                         std::to_string(i),
-                                                     game.money, test_key, game.replay));
+                    HttpReply reply =
+                        post_submission(port, submission_form_with_replay(
+                                                  "c" + std::to_string(c) + "-" + std::to_string(i),
+                                                  game.money, test_key, game.replay));
                     if (reply.status == 200)
                         ++stored;
                     else if (reply.status == 503)

@@ -3,8 +3,8 @@
 #include "score_schema.h"
 
 #include <condition_variable>
-#include <ctime>
 #include <cstdlib>
+#include <ctime>
 #include <libpq-fe.h>
 #include <map>
 #include <mutex>
@@ -108,12 +108,9 @@ class PostgresStore final : public ScoreStore {
         const int lengths[] = {0, int(record.name.size()), 0, int(record.replay.size()),
                                0, 0,                       0, 0, 0};
         const int formats[] = {0, 1, 0, 1, 0, 0, 0, 0, 0}; // the name and replay as raw bytes
-        Result result(PQexecParams(lease.connection(), postgres_insert_verified, 9, nullptr,
-                                   values, lengths, formats, 0));
-        if (PQresultStatus(result.get()) != PGRES_TUPLES_OK)
-            throw StoreError("cannot store a score in the " + description_ + ": " +
-                             message_of(lease.connection()));
-        return PQntuples(result.get()) == 1;
+        return inserted(lease.connection(), PQexecParams(lease.connection(),
+                                                         postgres_insert_verified, 9, nullptr,
+                                                         values, lengths, formats, 0));
     }
 
     bool holds_submission(const std::string& game_key, int32_t score,
@@ -213,11 +210,18 @@ class PostgresStore final : public ScoreStore {
                                 game_key.c_str()};
         const int lengths[] = {0, int(name.size()), 0, 0, 0};
         const int formats[] = {0, 1, 0, 0, 0}; // the name goes as raw bytes
-        Result result(PQexecParams(lease.connection(), queries().insert_score.c_str(), 5, nullptr,
-                                   values, lengths, formats, 0));
+        return inserted(lease.connection(),
+                        PQexecParams(lease.connection(), queries().insert_score.c_str(), 5,
+                                     nullptr, values, lengths, formats, 0));
+    }
+
+    // Whether an insert that returns the new id stored its score (no row: the same
+    // submission was stored before). Throws StoreError when it failed.
+    bool inserted(PGconn* connection, PGresult* reply) const {
+        Result result(reply);
         if (PQresultStatus(result.get()) != PGRES_TUPLES_OK)
             throw StoreError("cannot store a score in the " + description_ + ": " +
-                             message_of(lease.connection()));
+                             message_of(connection));
         return PQntuples(result.get()) == 1;
     }
 

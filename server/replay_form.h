@@ -21,4 +21,3 @@ std::optional<SplitSubmission> split_replay_field(std::string_view body, std::st
 // The replay field's text as the file's bytes (percent escapes undone, then
 // base64url_decode); nullopt when it is not URL-safe base64.
 std::optional<std::string> replay_from_field(std::string_view text);
-

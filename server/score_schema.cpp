@@ -164,9 +164,8 @@ const ScoreQueries& score_queries(SqlDialect dialect) {
 int migrate_score_schema(SqlDialect dialect, SchemaSession& session) {
     // SQLite takes the write lock at once; PostgreSQL has no lock on a table that does not
     // exist yet, so servers starting together take an advisory lock of the schema's own.
-    session.execute(dialect == SqlDialect::sqlite
-                        ? "BEGIN IMMEDIATE"
-                        : "BEGIN; SELECT pg_advisory_xact_lock(7261001)");
+    session.execute(dialect == SqlDialect::sqlite ? "BEGIN IMMEDIATE"
+                                                  : "BEGIN; SELECT pg_advisory_xact_lock(7261001)");
     try {
         int version = 0;
         if (session.number(has_table(dialect, "schema_version")).value_or(0) > 0) {

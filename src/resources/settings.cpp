@@ -4,12 +4,11 @@
 #include "base/format.h"
 #include "base/text.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <algorithm>
-#include <cerrno>
 #include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>

@@ -1,5 +1,4 @@
 #include "base/atomic_file.h"
-
 #include "support/files.h"
 #include "support/temp_dir.h"
 

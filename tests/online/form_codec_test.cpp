@@ -63,8 +63,8 @@ TEST(Base64Url, EveryByteValueRoundTrips) {
 }
 
 TEST(Base64Url, RefusesWhatIsNotUrlSafeBase64) {
-    for (const char* text : {"Zm9v+g==", "Zm9v/g==", "Zm 9v", "Z", "Zm9vY", "Zg=", "Zg===",
-                             "Z=g=", "=Zg=", "Zh==", "Zm9=", "Zm9v\n", "Zm9v=", "===="}) {
+    for (const char* text : {"Zm9v+g==", "Zm9v/g==", "Zm 9v", "Z", "Zm9vY", "Zg=", "Zg===", "Z=g=",
+                             "=Zg=", "Zh==", "Zm9=", "Zm9v\n", "Zm9v=", "===="}) {
         SCOPED_TRACE(text);
         EXPECT_EQ(base64url_decode(text), std::nullopt);
     }
@@ -99,7 +99,6 @@ TEST(UrlEncoding, DecodeRefusesMalformedEscapes) {
     for (const char* text : {"%", "%4", "abc%", "ab%4", "%G0", "%0G", "%%41", "% 41", "%-1"})
         EXPECT_EQ(url_decode(text), std::nullopt) << text;
 }
-
 
 TEST(UrlEncoding, EveryByteValueRoundTrips) {
     std::string all;

@@ -1,5 +1,4 @@
 #include "resources/settings.h"
-
 #include "support/files.h"
 
 #include <algorithm>

@@ -54,13 +54,7 @@ TEST_F(ReplayProtocolTest, PlainFormIsStoredUnverifiedWithoutTheOption) {
 TEST_F(ReplayProtocolTest, RefusalsOfReplaySubmissionsHaveTheirStatusAndStoreNothing) {
     start({"--require-replay", "--max-replay-body", "8192"});
     const std::string plain = submission_form("Ann", 50, test_key);
-    struct Case {
-        const char* what;
-        std::string body;
-        int status;
-        const char* reason;
-    };
-    const Case cases[] = {
+    const Refusal cases[] = {
         {"no replay", plain, 422, "a replay is required"},
         {"replay not base64", plain + "&replay=no+t%20base64", 400, "malformed replay"},
         {"plain base64 alphabet", plain + "&replay=ab/+", 400, "malformed replay"},
@@ -71,15 +65,13 @@ TEST_F(ReplayProtocolTest, RefusalsOfReplaySubmissionsHaveTheirStatusAndStoreNot
         // Only a replay makes a body larger than the plain form's limit.
         {"plain body over its limit", plain + "&x=" + std::string(4100, 'x'), 413, "too large"},
         {"replay with a forged signature",
-         "name=Ann&score=50&sign=" + std::string(40, '0') + "&replay=AAAA", 403,
-         "wrong signature"},
-        {"replay with a bad score", "name=Ann&score=-1&sign=x&replay=AAAA", 400,
-         "negative score"},
+         "name=Ann&score=50&sign=" + std::string(40, '0') + "&replay=AAAA", 403, "wrong signature"},
+        {"replay with a bad score", "name=Ann&score=-1&sign=x&replay=AAAA", 400, "negative score"},
         // Not a replay at all: refused by the check with its reason.
-        {"bytes that are no replay", submission_form_with_replay("Ann", 50, test_key, "not a replay"),
-         422, ""},
+        {"bytes that are no replay",
+         submission_form_with_replay("Ann", 50, test_key, "not a replay"), 422, ""},
     };
-    for (const Case& c : cases) {
+    for (const Refusal& c : cases) {
         SCOPED_TRACE(c.what);
         HttpReply reply = post_submission(port(), c.body);
         EXPECT_EQ(reply.status, c.status) << reply.body;
@@ -96,7 +88,8 @@ TEST_F(ReplayProtocolTest, RateLimitCountsRefusedReplaysToo) {
     EXPECT_EQ(post_submission(port(), submission_form("a", 1, test_key)).status, 422);
     EXPECT_EQ(post_submission(port(), submission_form_with_replay("a", 1, test_key, "junk")).status,
               422);
-    HttpReply third = post_submission(port(), submission_form_with_replay("a", 1, test_key, "junk"));
+    HttpReply third =
+        post_submission(port(), submission_form_with_replay("a", 1, test_key, "junk"));
     EXPECT_EQ(third.status, 429);
     EXPECT_THAT(third.body, HasSubstr("too many submissions"));
 }
@@ -220,24 +213,46 @@ TEST_F(ReplayProtocolTest, RealReplayIsAcceptedAndEveryForgeryRefused) {
         std::string reason;
     };
     const Case cases[] = {
-        {"score raised by one", {}, submission_form_with_replay("Eve", money + 1, test_key, replay),
-         422, "not the " + std::to_string(money + 1) + " claimed"},
-        {"one byte changed", {}, submission_form_with_replay("Eve", money, test_key, one_byte_changed),
-         422, "replay"},
-        {"truncated", {}, submission_form_with_replay("Eve", money, test_key,
-                                                 replay.substr(0, replay.size() * 2 / 3)),
-         422, "replay"},
-        {"over the unpacked size cap", {"--max-replay-size", "1024"},
-         submission_form_with_replay("Eve", money, test_key, replay), 413, "unpack"},
-        {"over the CPU time cap", {"--replay-cpu", "0.01"},
-         submission_form_with_replay("Eve", money, test_key, replay), 422, "CPU time"},
-        {"another version", {},
-         submission_form_with_replay("Eve", money, test_key, bytes_of(write_replay(other_version))),
-         422, "replay from another version"},
-        {"compression bomb", {}, submission_form_with_replay("Eve", money, test_key, bomb_file), 413,
+        {"score raised by one",
+         {},
+         submission_form_with_replay("Eve", money + 1, test_key, replay),
+         422,
+         "not the " + std::to_string(money + 1) + " claimed"},
+        {"one byte changed",
+         {},
+         submission_form_with_replay("Eve", money, test_key, one_byte_changed),
+         422,
+         "replay"},
+        {"truncated",
+         {},
+         submission_form_with_replay("Eve", money, test_key,
+                                     replay.substr(0, replay.size() * 2 / 3)),
+         422,
+         "replay"},
+        {"over the unpacked size cap",
+         {"--max-replay-size", "1024"},
+         submission_form_with_replay("Eve", money, test_key, replay),
+         413,
          "unpack"},
-        {"the cheat used", {},
-         submission_form_with_replay("Eve", money + 5000, test_key, replay_with_cheat(replay)), 422,
+        {"over the CPU time cap",
+         {"--replay-cpu", "0.01"},
+         submission_form_with_replay("Eve", money, test_key, replay),
+         422,
+         "CPU time"},
+        {"another version",
+         {},
+         submission_form_with_replay("Eve", money, test_key, bytes_of(write_replay(other_version))),
+         422,
+         "replay from another version"},
+        {"compression bomb",
+         {},
+         submission_form_with_replay("Eve", money, test_key, bomb_file),
+         413,
+         "unpack"},
+        {"the cheat used",
+         {},
+         submission_form_with_replay("Eve", money + 5000, test_key, replay_with_cheat(replay)),
+         422,
          "the cheat was used"},
     };
     for (const Case& c : cases) {
@@ -257,7 +272,8 @@ TEST_F(ReplayProtocolTest, RealReplayIsAcceptedAndEveryForgeryRefused) {
 
     // The true game goes on the list, the page and its replay link.
     start({"--require-replay"});
-    HttpReply stored = post_submission(port(), submission_form_with_replay("Ann", money, test_key, replay));
+    HttpReply stored =
+        post_submission(port(), submission_form_with_replay("Ann", money, test_key, replay));
     ASSERT_EQ(stored.status, 200) << stored.body;
     EXPECT_EQ(get_list(port()).body, std::to_string(money) + " Ann\n");
     EXPECT_EQ(stored_verified(database), std::vector<bool>{true});
@@ -279,7 +295,7 @@ TEST_F(ReplayProtocolTest, ChecksBeyondTheirNumberAreTurnedAway) {
         players.emplace_back([&, i] {
             HttpReply reply = post_submission(
                 port(), submission_form_with_replay("p" + std::to_string(i), game->money, test_key,
-                                               game->replay));
+                                                    game->replay));
             if (reply.status == 200)
                 ++stored;
             else if (reply.status == 503 && reply.headers.find("Retry-After: ") != std::string::npos)
@@ -309,8 +325,8 @@ TEST_F(ReplayProtocolTest, EveryAcknowledgedReplaySurvivesAKill) {
             for (int attempt = 0; attempt < 20 && answers[size_t(i)] != 200; ++attempt) {
                 answers[size_t(i)] =
                     post_submission(port(), submission_form_with_replay("p" + std::to_string(i),
-                                                                   game->money, test_key,
-                                                                   game->replay))
+                                                                        game->money, test_key,
+                                                                        game->replay))
                         .status;
                 if (answers[size_t(i)] == -1)
                     return;

@@ -149,8 +149,8 @@ TEST(ResentSubmission, ASubmissionWhoseAnswerWasLostIsListedOnce) {
 
     // The same game sent under another name is another submission, stored and listed as
     // it always was.
-    EXPECT_EQ(post_submission(server.port(),
-                              submission_form_with_replay("Bo", game->money, test_key, game->replay))
+    EXPECT_EQ(post_submission(server.port(), submission_form_with_replay("Bo", game->money,
+                                                                         test_key, game->replay))
                   .body,
               "stored\n");
     EXPECT_EQ(get_list(server.port()).body, money + " Ann\n" + money + " Bo\n");

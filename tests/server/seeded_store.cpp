@@ -159,31 +159,34 @@ void make_database_of_the_unversioned_server(const std::string& database) {
     // transaction) added what replays and resent submissions brought.
     std::string sql;
     if (is_postgres(database)) {
-        sql = "BEGIN;"
-              "SELECT pg_advisory_xact_lock(7261001);"
-              "CREATE TABLE IF NOT EXISTS scores ("
-              " id BIGSERIAL PRIMARY KEY,"
-              " score INTEGER NOT NULL CHECK (score >= 0),"
-              " name BYTEA NOT NULL,"
-              " submitted_at BIGINT NOT NULL);"
-              "CREATE INDEX IF NOT EXISTS scores_by_rank ON scores (score DESC, id);"
-              "ALTER TABLE scores ADD COLUMN IF NOT EXISTS verified BOOLEAN NOT NULL DEFAULT false;"
-              "CREATE TABLE IF NOT EXISTS replays ("
-              " score_id BIGINT PRIMARY KEY REFERENCES scores (id),"
-              " replay BYTEA NOT NULL);"
-              "CREATE TABLE IF NOT EXISTS level_results ("
-              " score_id BIGINT NOT NULL REFERENCES scores (id),"
-              " level INTEGER NOT NULL,"
-              " money_after INTEGER NOT NULL,"
-              " earned BIGINT NOT NULL,"
-              " piece_scores TEXT NOT NULL,"
-              " PRIMARY KEY (score_id, level));"
-              "CREATE INDEX IF NOT EXISTS verified_by_rank ON scores (score DESC, id) WHERE verified;"
-              "CREATE INDEX IF NOT EXISTS level_results_by_earned ON level_results (level, earned DESC,"
-              " score_id);"
-              "ALTER TABLE scores ADD COLUMN IF NOT EXISTS game_key TEXT;"
-              "CREATE UNIQUE INDEX IF NOT EXISTS scores_by_submission ON scores (game_key, score, name);"
-              "COMMIT;";
+        sql =
+            "BEGIN;"
+            "SELECT pg_advisory_xact_lock(7261001);"
+            "CREATE TABLE IF NOT EXISTS scores ("
+            " id BIGSERIAL PRIMARY KEY,"
+            " score INTEGER NOT NULL CHECK (score >= 0),"
+            " name BYTEA NOT NULL,"
+            " submitted_at BIGINT NOT NULL);"
+            "CREATE INDEX IF NOT EXISTS scores_by_rank ON scores (score DESC, id);"
+            "ALTER TABLE scores ADD COLUMN IF NOT EXISTS verified BOOLEAN NOT NULL DEFAULT false;"
+            "CREATE TABLE IF NOT EXISTS replays ("
+            " score_id BIGINT PRIMARY KEY REFERENCES scores (id),"
+            " replay BYTEA NOT NULL);"
+            "CREATE TABLE IF NOT EXISTS level_results ("
+            " score_id BIGINT NOT NULL REFERENCES scores (id),"
+            " level INTEGER NOT NULL,"
+            " money_after INTEGER NOT NULL,"
+            " earned BIGINT NOT NULL,"
+            " piece_scores TEXT NOT NULL,"
+            " PRIMARY KEY (score_id, level));"
+            "CREATE INDEX IF NOT EXISTS verified_by_rank ON scores (score DESC, id) WHERE verified;"
+            "CREATE INDEX IF NOT EXISTS level_results_by_earned ON level_results (level, earned "
+            "DESC,"
+            " score_id);"
+            "ALTER TABLE scores ADD COLUMN IF NOT EXISTS game_key TEXT;"
+            "CREATE UNIQUE INDEX IF NOT EXISTS scores_by_submission ON scores (game_key, score, "
+            "name);"
+            "COMMIT;";
     } else {
         sql = "PRAGMA journal_mode = WAL;"
               "CREATE TABLE IF NOT EXISTS scores ("
@@ -204,11 +207,14 @@ void make_database_of_the_unversioned_server(const std::string& database) {
               " earned INTEGER NOT NULL,"
               " piece_scores TEXT NOT NULL,"
               " PRIMARY KEY (score_id, level));"
-              "CREATE INDEX IF NOT EXISTS verified_by_rank ON scores (score DESC, id) WHERE verified = 1;"
-              "CREATE INDEX IF NOT EXISTS level_results_by_earned ON level_results (level, earned DESC,"
+              "CREATE INDEX IF NOT EXISTS verified_by_rank ON scores (score DESC, id) WHERE "
+              "verified = 1;"
+              "CREATE INDEX IF NOT EXISTS level_results_by_earned ON level_results (level, earned "
+              "DESC,"
               " score_id);"
               "ALTER TABLE scores ADD COLUMN game_key TEXT;"
-              "CREATE UNIQUE INDEX IF NOT EXISTS scores_by_submission ON scores (game_key, score, name);"
+              "CREATE UNIQUE INDEX IF NOT EXISTS scores_by_submission ON scores (game_key, score, "
+              "name);"
               "COMMIT;";
     }
     const std::string yes = is_postgres(database) ? "true" : "1";
@@ -232,7 +238,7 @@ std::optional<RecordedGame> recorded_game() {
     // level it holds.
     static const std::optional<RecordedGame> game = []() -> std::optional<RecordedGame> {
         TempDir dir;
-        std::string path = dir.file("game.replay");
+        std::string path = dir.file("game.kvr");
         ChildResult played = run_child(KARVELON_AUTOPLAY, {"1", "--replay", path}, {},
                                        dir.path(), 120);
         if (played.exit_status != 0)
@@ -285,7 +291,7 @@ std::string replay_with_cheat(const std::string& file) {
     }
     std::string error;
     TempDir dir;
-    if (!finish_game_recording(dir.file("cheat.replay"), false, nullptr, error))
+    if (!finish_game_recording(dir.file("cheat.kvr"), false, nullptr, error))
         throw std::runtime_error("cannot write the cheat game: " + error);
-    return read_file(dir.file("cheat.replay"));
+    return read_file(dir.file("cheat.kvr"));
 }

@@ -166,12 +166,13 @@ TEST(ScoreStore, AMigrationThatFailsLeavesTheDatabaseAsItWas) {
             << error.what();
     }
     EXPECT_EQ(sql_value(database, "SELECT version FROM schema_version"), "1");
-    EXPECT_EQ(sql_value(database, testing_postgres()
-                                      ? "SELECT count(*) FROM information_schema.columns WHERE"
-                                        " table_schema = current_schema() AND column_name = 'verified'"
-                                      : "SELECT count(*) FROM pragma_table_info('scores') WHERE"
-                                        " name = 'verified'"),
-              "0");
+    EXPECT_EQ(
+        sql_value(database, testing_postgres()
+                                ? "SELECT count(*) FROM information_schema.columns WHERE"
+                                  " table_schema = current_schema() AND column_name = 'verified'"
+                                : "SELECT count(*) FROM pragma_table_info('scores') WHERE"
+                                  " name = 'verified'"),
+        "0");
     EXPECT_EQ(sql_value(database, "SELECT count(*) FROM scores"), "1");
 }
 

@@ -2,6 +2,7 @@
 
 #include "score_store.h"
 
+#include <iterator>
 #include <regex>
 
 namespace {

@@ -3,7 +3,6 @@
 // whole game a second per core; while checks run flat out, at least 5,000 list requests a
 // second at 50 clients with the p99 under 20 ms.
 #include "online/highscore_protocol.h"
-#include "replay_form.h"
 #include "server/seeded_store.h"
 #include "server/server_harness.h"
 
@@ -48,10 +47,10 @@ struct Submitters {
         for (int c = 0; c < clients; ++c)
             threads.emplace_back([this, port, c, &game] {
                 for (int i = 0; !stop; ++i) {
-                    HttpReply reply = post_submission(
-                        port, replay_submission_form("c" + std::to_string(c) + "-" +
-                                                         std::to_string(i),
-                                                     game.money, test_key, game.replay));
+                    HttpReply reply =
+                        post_submission(port, submission_form_with_replay(
+                                                  "c" + std::to_string(c) + "-" + std::to_string(i),
+                                                  game.money, test_key, game.replay));
                     if (reply.status == 200)
                         ++stored;
                     else if (reply.status == 503)

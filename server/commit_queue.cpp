@@ -4,10 +4,6 @@
 
 #include <exception>
 
-void CommitQueue::commit(int32_t score, const std::string& name) {
-    commit(PendingScore{score, &name, nullptr});
-}
-
 bool CommitQueue::commit(const ScoreRecord& record) {
     return commit(PendingScore{record.score, &record.name, &record});
 }

@@ -9,8 +9,8 @@
 
 struct ScoreRecord;
 
-// One score waiting to be stored; the name (and the record) belong to the caller of
-// CommitQueue::commit. A score with a record is stored with its replay and level results.
+// One score waiting to be stored; the name and the record belong to the caller of
+// CommitQueue::commit. A verified record is stored with its replay and level results.
 struct PendingScore {
     int32_t score;
     const std::string* name;
@@ -32,11 +32,10 @@ class CommitQueue {
 
     explicit CommitQueue(WriteBatch write) : write_(std::move(write)) {}
 
-    // Stores one score through the queue. Throws StoreError with the reason when its batch
-    // failed, whether the writer said why or threw; the queue goes on serving either way.
-    void commit(int32_t score, const std::string& name);
-    // The same for a whole record: its score, name, and for a verified one its proof.
-    // False when the writer found its submission already stored.
+    // Stores one record through the queue: its score, name, and for a verified one its
+    // proof. False when the writer found its submission already stored. Throws StoreError
+    // with the reason when its batch failed, whether the writer said why or threw; the
+    // queue goes on serving either way.
     bool commit(const ScoreRecord& record);
 
   private:

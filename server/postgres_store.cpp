@@ -1,8 +1,10 @@
 #include "postgres_store.h"
 
+#include "score_schema.h"
+
 #include <condition_variable>
-#include <ctime>
 #include <cstdlib>
+#include <ctime>
 #include <libpq-fe.h>
 #include <map>
 #include <mutex>
@@ -20,71 +22,9 @@ struct ClearResult {
 using Connection = std::unique_ptr<PGconn, FinishConnection>;
 using Result = std::unique_ptr<PGresult, ClearResult>;
 
-// Creating the table and index takes an advisory lock, so that servers starting together
-// on an empty database do not trip over each other's CREATE.
-constexpr const char* schema =
-    "BEGIN;"
-    "SELECT pg_advisory_xact_lock(7261001);"
-    "CREATE TABLE IF NOT EXISTS scores ("
-    " id BIGSERIAL PRIMARY KEY,"
-    " score INTEGER NOT NULL CHECK (score >= 0),"
-    " name BYTEA NOT NULL,"
-    " submitted_at BIGINT NOT NULL);"
-    "CREATE INDEX IF NOT EXISTS scores_by_rank ON scores (score DESC, id);"
-    // What replays brought; a database from before gains it, its scores unverified.
-    "ALTER TABLE scores ADD COLUMN IF NOT EXISTS verified BOOLEAN NOT NULL DEFAULT false;"
-    "CREATE TABLE IF NOT EXISTS replays ("
-    " score_id BIGINT PRIMARY KEY REFERENCES scores (id),"
-    " replay BYTEA NOT NULL);"
-    "CREATE TABLE IF NOT EXISTS level_results ("
-    " score_id BIGINT NOT NULL REFERENCES scores (id),"
-    " level INTEGER NOT NULL,"
-    " money_after INTEGER NOT NULL,"
-    " earned BIGINT NOT NULL,"
-    " piece_scores TEXT NOT NULL,"
-    " PRIMARY KEY (score_id, level));"
-    "CREATE INDEX IF NOT EXISTS verified_by_rank ON scores (score DESC, id) WHERE verified;"
-    "CREATE INDEX IF NOT EXISTS level_results_by_earned ON level_results (level, earned DESC,"
-    " score_id);"
-    // The game each score came from, so that a submission sent again after its answer was
-    // lost is listed once. Scores without a replay have no key; NULL keys never collide.
-    "ALTER TABLE scores ADD COLUMN IF NOT EXISTS game_key TEXT;"
-    "CREATE UNIQUE INDEX IF NOT EXISTS scores_by_submission ON scores (game_key, score, name);"
-    "COMMIT;";
-
-// A verified score, its replay and its level results go in as one statement, which
-// commits them together or not at all. The levels come as four arrays of equal length.
-// A submission stored before adds nothing, and the statement gives no row.
-constexpr const char* insert_verified =
-    "WITH score AS (INSERT INTO scores (score, name, submitted_at, verified, game_key)"
-    " VALUES ($1::integer, $2::bytea, $3::bigint, true, NULLIF($9::text, ''))"
-    " ON CONFLICT (game_key, score, name) DO NOTHING RETURNING id),"
-    " replay AS (INSERT INTO replays (score_id, replay) SELECT id, $4::bytea FROM score),"
-    " levels AS (INSERT INTO level_results (score_id, level, money_after, earned, piece_scores)"
-    " SELECT score.id, l.level, l.money_after, l.earned, l.piece_scores FROM score,"
-    " unnest($5::integer[], $6::integer[], $7::bigint[], $8::text[])"
-    " AS l (level, money_after, earned, piece_scores))"
-    " SELECT id FROM score";
-
-// A score without a proof; with a game key, stored once like a verified one.
-constexpr const char* insert_plain =
-    "INSERT INTO scores (score, name, submitted_at, game_key)"
-    " VALUES ($1::integer, $2::bytea, $3::bigint, NULLIF($4::text, ''))"
-    " ON CONFLICT (game_key, score, name) DO NOTHING RETURNING id";
-
-constexpr const char* page_scores_query =
-    "SELECT id, score, name, submitted_at FROM scores WHERE verified"
-    " ORDER BY score DESC, id LIMIT $1::integer";
-constexpr const char* page_levels_query =
-    "SELECT score_id, level, money_after, piece_scores FROM level_results WHERE score_id IN"
-    " (SELECT id FROM scores WHERE verified ORDER BY score DESC, id LIMIT $1::integer)"
-    " ORDER BY score_id, level";
-constexpr const char* level_bests_query =
-    "SELECT level, earned, name, score_id FROM"
-    " (SELECT l.level, l.earned, s.name, l.score_id, ROW_NUMBER() OVER"
-    " (PARTITION BY l.level ORDER BY l.earned DESC, l.score_id) AS place"
-    " FROM level_results l JOIN scores s ON s.id = l.score_id WHERE s.verified) AS ranked"
-    " WHERE place = 1 ORDER BY level";
+const ScoreQueries& queries() {
+    return score_queries(SqlDialect::postgres);
+}
 
 // An array literal of numbers: {1,2,3}.
 template <class Numbers> std::string number_array(const Numbers& numbers) {
@@ -137,16 +77,10 @@ class PostgresStore final : public ScoreStore {
         : url_(url), description_("PostgreSQL database " + url_without_password(url)),
           limit_(connections < 1 ? 1 : connections) {
         Connection connection = connect();
-        Result result(PQexec(connection.get(), schema));
-        if (PQresultStatus(result.get()) != PGRES_COMMAND_OK)
-            throw StoreError("cannot set up the " + description_ + ": " +
-                             message_of(connection.get()));
+        Migration session(*this, connection.get());
+        migrate_score_schema(SqlDialect::postgres, session);
         idle_.push_back(std::move(connection));
         open_ = 1;
-    }
-
-    void add_score(int32_t score, const std::string& name) override {
-        add_plain(score, name, "");
     }
 
     bool add_record(const ScoreRecord& record) override {
@@ -174,12 +108,9 @@ class PostgresStore final : public ScoreStore {
         const int lengths[] = {0, int(record.name.size()), 0, int(record.replay.size()),
                                0, 0,                       0, 0, 0};
         const int formats[] = {0, 1, 0, 1, 0, 0, 0, 0, 0}; // the name and replay as raw bytes
-        Result result(PQexecParams(lease.connection(), insert_verified, 9, nullptr, values,
-                                   lengths, formats, 0));
-        if (PQresultStatus(result.get()) != PGRES_TUPLES_OK)
-            throw StoreError("cannot store a score in the " + description_ + ": " +
-                             message_of(lease.connection()));
-        return PQntuples(result.get()) == 1;
+        return inserted(lease.connection(), PQexecParams(lease.connection(),
+                                                         postgres_insert_verified, 9, nullptr,
+                                                         values, lengths, formats, 0));
     }
 
     bool holds_submission(const std::string& game_key, int32_t score,
@@ -189,10 +120,8 @@ class PostgresStore final : public ScoreStore {
             const char* values[] = {game_key.c_str(), score_text.c_str(), name.data()};
             const int lengths[] = {0, 0, int(name.size())};
             const int formats[] = {0, 0, 1};
-            Result result(PQexecParams(connection,
-                                       "SELECT 1 FROM scores WHERE game_key = $1::text AND"
-                                       " score = $2::integer AND name = $3::bytea",
-                                       3, nullptr, values, lengths, formats, 0));
+            Result result(PQexecParams(connection, queries().find_submission.c_str(), 3, nullptr,
+                                       values, lengths, formats, 0));
             if (PQresultStatus(result.get()) != PGRES_TUPLES_OK)
                 return std::nullopt;
             return PQntuples(result.get()) > 0;
@@ -200,15 +129,11 @@ class PostgresStore final : public ScoreStore {
     }
 
     std::vector<HighscoreEntry> best_scores(int count) override {
-        return read_best("SELECT score, name FROM scores"
-                         " ORDER BY score DESC, id LIMIT $1::integer",
-                         count);
+        return read_best(queries().best_scores, count);
     }
 
     std::vector<HighscoreEntry> best_verified_scores(int count) override {
-        return read_best("SELECT score, name FROM scores WHERE verified"
-                         " ORDER BY score DESC, id LIMIT $1::integer",
-                         count);
+        return read_best(queries().best_verified_scores, count);
     }
 
     // One read-only transaction for the three queries, so that they see one snapshot.
@@ -219,11 +144,11 @@ class PostgresStore final : public ScoreStore {
             Result begin(PQexec(connection, "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"));
             if (PQresultStatus(begin.get()) != PGRES_COMMAND_OK)
                 return std::nullopt;
-            Result scores(
-                PQexecParams(connection, page_scores_query, 1, nullptr, values, nullptr, nullptr, 0));
-            Result levels(
-                PQexecParams(connection, page_levels_query, 1, nullptr, values, nullptr, nullptr, 0));
-            Result bests(PQexec(connection, level_bests_query));
+            Result scores(PQexecParams(connection, queries().page_scores.c_str(), 1, nullptr,
+                                       values, nullptr, nullptr, 0));
+            Result levels(PQexecParams(connection, queries().page_levels.c_str(), 1, nullptr,
+                                       values, nullptr, nullptr, 0));
+            Result bests(PQexec(connection, queries().level_bests.c_str()));
             Result end(PQexec(connection, "COMMIT"));
             if (PQresultStatus(scores.get()) != PGRES_TUPLES_OK ||
                 PQresultStatus(levels.get()) != PGRES_TUPLES_OK ||
@@ -261,11 +186,8 @@ class PostgresStore final : public ScoreStore {
                                           -> std::optional<std::optional<std::string>> {
             std::string id_text = std::to_string(id);
             const char* values[] = {id_text.c_str()};
-            Result result(PQexecParams(connection,
-                                       "SELECT r.replay FROM replays r JOIN scores s ON"
-                                       " s.id = r.score_id WHERE r.score_id = $1::bigint AND"
-                                       " s.verified",
-                                       1, nullptr, values, nullptr, nullptr, 1));
+            Result result(PQexecParams(connection, queries().replay.c_str(), 1, nullptr, values,
+                                       nullptr, nullptr, 1));
             if (PQresultStatus(result.get()) != PGRES_TUPLES_OK)
                 return std::nullopt;
             if (PQntuples(result.get()) == 0)
@@ -284,15 +206,22 @@ class PostgresStore final : public ScoreStore {
         Lease lease(*this);
         std::string score_text = std::to_string(score);
         std::string time_text = std::to_string(std::time(nullptr));
-        const char* values[] = {score_text.c_str(), name.data(), time_text.c_str(),
+        const char* values[] = {score_text.c_str(), name.data(), time_text.c_str(), "false",
                                 game_key.c_str()};
-        const int lengths[] = {0, int(name.size()), 0, 0};
-        const int formats[] = {0, 1, 0, 0}; // the name goes as raw bytes
-        Result result(PQexecParams(lease.connection(), insert_plain, 4, nullptr, values,
-                                   lengths, formats, 0));
+        const int lengths[] = {0, int(name.size()), 0, 0, 0};
+        const int formats[] = {0, 1, 0, 0, 0}; // the name goes as raw bytes
+        return inserted(lease.connection(),
+                        PQexecParams(lease.connection(), queries().insert_score.c_str(), 5,
+                                     nullptr, values, lengths, formats, 0));
+    }
+
+    // Whether an insert that returns the new id stored its score (no row: the same
+    // submission was stored before). Throws StoreError when it failed.
+    bool inserted(PGconn* connection, PGresult* reply) const {
+        Result result(reply);
         if (PQresultStatus(result.get()) != PGRES_TUPLES_OK)
             throw StoreError("cannot store a score in the " + description_ + ": " +
-                             message_of(lease.connection()));
+                             message_of(connection));
         return PQntuples(result.get()) == 1;
     }
 
@@ -319,17 +248,47 @@ class PostgresStore final : public ScoreStore {
         }
     }
 
-    std::vector<HighscoreEntry> read_best(const char* query, int count) {
+    std::vector<HighscoreEntry> read_best(const std::string& query, int count) {
         return with_retry("the scores", [&](PGconn* connection)
                                             -> std::optional<std::vector<HighscoreEntry>> {
             std::string count_text = std::to_string(count);
             const char* values[] = {count_text.c_str()};
-            Result result(PQexecParams(connection, query, 1, nullptr, values, nullptr, nullptr, 1));
+            Result result(
+                PQexecParams(connection, query.c_str(), 1, nullptr, values, nullptr, nullptr, 1));
             if (PQresultStatus(result.get()) != PGRES_TUPLES_OK)
                 return std::nullopt;
             return entries_of(result.get());
         });
     }
+
+    // The schema's migrations run on the first connection.
+    class Migration final : public SchemaSession {
+      public:
+        Migration(const PostgresStore& store, PGconn* connection)
+            : store_(store), connection_(connection) {}
+        void execute(const std::string& sql) override {
+            Result result(PQexec(connection_, sql.c_str()));
+            if (PQresultStatus(result.get()) != PGRES_COMMAND_OK &&
+                PQresultStatus(result.get()) != PGRES_TUPLES_OK)
+                fail();
+        }
+        std::optional<int64_t> number(const std::string& sql) override {
+            Result result(PQexec(connection_, sql.c_str()));
+            if (PQresultStatus(result.get()) != PGRES_TUPLES_OK)
+                fail();
+            if (PQntuples(result.get()) == 0 || PQgetisnull(result.get(), 0, 0))
+                return std::nullopt;
+            return number_value(result.get(), 0, 0);
+        }
+
+      private:
+        [[noreturn]] void fail() const {
+            throw StoreError("cannot set up the " + store_.description_ + ": " +
+                             message_of(connection_));
+        }
+        const PostgresStore& store_;
+        PGconn* connection_;
+    };
 
     // One connection of the pool for the length of one call; a connection that broke
     // goes back closed.

@@ -42,6 +42,10 @@ std::string level_cell(const RankedScore& score, int level) {
 }
 } // namespace
 
+std::string replay_download_name(int64_t id) {
+    return "karvelon-" + std::to_string(id) + ".kvr";
+}
+
 std::string html_text(std::string_view latin1) {
     std::string out;
     out.reserve(latin1.size() + 8);
@@ -114,8 +118,8 @@ std::string public_page_html(const PageData& page, std::time_t made_at) {
                     utc_text(std::time_t(score.submitted_at), "%Y-%m-%d") + "</td>";
             for (int level = 1; level <= levels; ++level)
                 html += level_cell(score, level);
-            html += "<td><a href=\"replays/" + id + "\" download=\"karvelon-" + id +
-                    ".replay\">replay</a></td></tr>\n";
+            html += "<td><a href=\"replays/" + id + "\" download=\"" +
+                    replay_download_name(score.id) + "\">replay</a></td></tr>\n";
         }
         html += "</tbody>\n</table>\n";
         if (levels > 0)

@@ -16,6 +16,11 @@ constexpr int public_page_size = 100;
 
 std::string public_page_html(const PageData& page, std::time_t made_at);
 
+// The file name a downloaded replay of score `id` gets: "karvelon-<id>.kvr", the ending of
+// the game's own replay files, so that the game's --replay and the verifier take it as
+// one of theirs.
+std::string replay_download_name(int64_t id);
+
 // A name's bytes (Latin-1, as the game sends them) as UTF-8 text that HTML shows as it is:
 // markup characters escaped, any byte that cannot be shown (a control) as U+FFFD.
 std::string html_text(std::string_view latin1);

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,13 +18,6 @@ struct SplitSubmission {
 // field given twice gives nullopt with a reason.
 std::optional<SplitSubmission> split_replay_field(std::string_view body, std::string& reason);
 
-// The replay field's text as the file's bytes; nullopt when it is not URL-safe base64.
+// The replay field's text as the file's bytes (percent escapes undone, then
+// base64url_decode); nullopt when it is not URL-safe base64.
 std::optional<std::string> replay_from_field(std::string_view text);
-
-std::string base64url_encode(std::string_view bytes);
-// Strict: only the URL-safe alphabet, padding only at the end and only as much as fits.
-std::optional<std::string> base64url_decode(std::string_view text);
-
-// A signed submission with its replay, as the game posts it.
-std::string replay_submission_form(std::string_view name, int32_t score, std::string_view key,
-                                   std::string_view replay);

@@ -339,8 +339,8 @@ void ScoreService::install(httplib::Server& server) {
                        std::optional<std::string> file = store_.replay(id);
                        if (!file)
                            return reply_text(res, 404, "no such replay");
-                       res.set_header("Content-Disposition", "attachment; filename=\"karvelon-" +
-                                                                 std::to_string(id) + ".replay\"");
+                       res.set_header("Content-Disposition",
+                                      "attachment; filename=\"" + replay_download_name(id) + "\"");
                        // A stored replay never changes.
                        reply_tagged(req, res, entity_tag(*file), "public, max-age=86400", *file,
                                     "application/octet-stream");

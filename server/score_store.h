@@ -54,26 +54,19 @@ struct PageData {
     std::vector<LevelBest> level_bests; // by level
 };
 
-// Where accepted scores are kept. Every store has the same table: scores(id, score, name,
-// submitted_at, verified, game_key), the name kept byte for byte as sent, the id in the
-// order of submission, (game_key, score, name) unique where game_key is set; a verified
-// score has its replay in replays(score_id, replay) and one row per level in
-// level_results(score_id, level, money_after, earned, piece_scores). A database made by an
-// older server is brought up to this on opening; its scores stay unverified and keyless.
-// Calls may come from several threads at once.
+// Where accepted scores are kept. Every store has the same tables and queries
+// (score_schema.h). A database made by an older server is migrated to this server's schema
+// on opening; its scores stay as they were (those from before replays unverified and
+// keyless). Calls may come from several threads at once.
 class ScoreStore {
   public:
     virtual ~ScoreStore() = default;
 
-    // Stores one entry and returns only once it is committed to disk. Throws StoreError
-    // when it cannot; the entry may then still have been stored only if the connection
-    // failed while the commit was under way.
-    virtual void add_score(int32_t score, const std::string& name) = 0;
-
-    // Stores a score with its replay and level results, all in one transaction, and
-    // returns true only once it is committed. Returns false, storing nothing, when a
-    // record with the same game key, score and name is already stored. Throws StoreError
-    // as add_score does.
+    // Stores a score (with its replay and level results when verified), all in one
+    // transaction, and returns true only once it is committed to disk. Returns false,
+    // storing nothing, when a record with the same game key, score and name is already
+    // stored. Throws StoreError when it cannot; the record may then still have been stored
+    // only if the connection failed while the commit was under way.
     virtual bool add_record(const ScoreRecord& record) = 0;
 
     // True when a record with this game key, score and name is stored. Throws StoreError.

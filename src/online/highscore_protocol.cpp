@@ -16,16 +16,6 @@ bool is_space_or_tab(char c) {
     return c == ' ' || c == '\t';
 }
 
-int hex_value(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
 // Reads the leading integer of a list line (after any blanks, with an optional sign) and
 // leaves `line` at the rest. False when the line does not begin with a number that fits.
 bool read_score(std::string_view& line, int32_t& score) {
@@ -50,6 +40,15 @@ bool read_score(std::string_view& line, int32_t& score) {
         return false;
     line.remove_prefix(digits);
     return true;
+}
+
+// The three fields every submission begins with, in their order.
+FormBuilder signed_fields(std::string_view name, int32_t score, std::string_view key) {
+    FormBuilder form;
+    form.field("name", name)
+        .plain_field("score", std::to_string(score))
+        .plain_field("sign", submission_sign(key, score, name));
+    return form;
 }
 
 bool is_blank_line(std::string_view line) {
@@ -82,46 +81,6 @@ HighscoreList parse_highscores(std::string_view body) {
     return list;
 }
 
-std::string url_encode(std::string_view bytes) {
-    static const char hex[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(bytes.size());
-    for (char c : bytes) {
-        auto byte = static_cast<unsigned char>(c);
-        if (is_ascii_letter_or_digit(byte)) {
-            out.push_back(c);
-        } else {
-            out.push_back('%');
-            out.push_back(hex[byte >> 4]);
-            out.push_back(hex[byte & 15]);
-        }
-    }
-    return out;
-}
-
-std::optional<std::string> url_decode(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (c == '+') {
-            out.push_back(' ');
-        } else if (c == '%') {
-            if (text.size() - i < 3)
-                return std::nullopt;
-            int high = hex_value(text[i + 1]);
-            int low = hex_value(text[i + 2]);
-            if (high < 0 || low < 0)
-                return std::nullopt;
-            out.push_back(static_cast<char>(high * 16 + low));
-            i += 2;
-        } else {
-            out.push_back(c);
-        }
-    }
-    return out;
-}
-
 std::string signing_text(std::string_view key, int32_t score, std::string_view name) {
     std::string text(key);
     text += ' ';
@@ -136,32 +95,12 @@ std::string submission_sign(std::string_view key, int32_t score, std::string_vie
 }
 
 std::string submission_form(std::string_view name, int32_t score, std::string_view key) {
-    return "name=" + url_encode(name) + "&score=" + std::to_string(score) +
-           "&sign=" + submission_sign(key, score, name);
-}
-
-std::string url_safe_base64(std::string_view bytes) {
-    static constexpr char digits[] =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
-    std::string text;
-    text.reserve((bytes.size() * 4 + 2) / 3);
-    // Three bytes make four digits; a last group of one or two bytes makes two or three.
-    for (size_t i = 0; i < bytes.size(); i += 3) {
-        const size_t n = std::min<size_t>(3, bytes.size() - i);
-        uint32_t group = uint32_t(uint8_t(bytes[i])) << 16;
-        if (n > 1)
-            group |= uint32_t(uint8_t(bytes[i + 1])) << 8;
-        if (n > 2)
-            group |= uint32_t(uint8_t(bytes[i + 2]));
-        for (size_t d = 0; d <= n; ++d)
-            text += digits[(group >> (18 - 6 * d)) & 63];
-    }
-    return text;
+    return signed_fields(name, score, key).body();
 }
 
 std::string submission_form_with_replay(std::string_view name, int32_t score,
                                         std::string_view key, std::string_view replay) {
-    return submission_form(name, score, key) + "&replay=" + url_safe_base64(replay);
+    return signed_fields(name, score, key).base64_field("replay", replay).body();
 }
 
 std::optional<SubmissionForm> parse_submission_form(std::string_view body, std::string& reason) {

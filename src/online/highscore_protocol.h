@@ -1,5 +1,7 @@
 #pragma once
 
+#include "online/form_codec.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -53,13 +55,6 @@ struct HighscoreList {
 // are kept and `error` says what went wrong. Never throws.
 HighscoreList parse_highscores(std::string_view body);
 
-// ASCII letters and digits stay as they are; every other byte becomes "%XX" in upper case.
-std::string url_encode(std::string_view bytes);
-
-// The reverse of a form's encoding: "%XX" (either case) is the byte, '+' is a blank. A '%'
-// without two hexadecimal digits after it gives nullopt.
-std::optional<std::string> url_decode(std::string_view text);
-
 // The text a submission signs: key, blank, score in decimal, blank, name as typed.
 std::string signing_text(std::string_view key, int32_t score, std::string_view name);
 
@@ -69,12 +64,9 @@ std::string submission_sign(std::string_view key, int32_t score, std::string_vie
 // The POST body of a submission: "name=<url-encoded name>&score=<score>&sign=<signature>".
 std::string submission_form(std::string_view name, int32_t score, std::string_view key);
 
-// Bytes in URL-safe base64 (the alphabet A-Z a-z 0-9 '-' '_'), without '=' padding, so
-// that the text needs no escaping in a form.
-std::string url_safe_base64(std::string_view bytes);
-
 // A submission with the game's replay: the plain form above, then "&replay=" and the replay
-// file in URL-safe base64. The signature is the plain form's.
+// file in URL-safe base64 without padding (base64url_encode). The signature is the plain
+// form's.
 std::string submission_form_with_replay(std::string_view name, int32_t score,
                                         std::string_view key, std::string_view replay);
 

@@ -1,13 +1,13 @@
 #include "platform/screenshot.h"
 
+#include "base/atomic_file.h"
 #include "platform/window.h"
 
 #include <GL/gl.h>
-#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
-#include <memory>
+#include <new>
 #include <png.h>
 #include <stdexcept>
 #include <vector>
@@ -15,7 +15,7 @@
 namespace {
 
 struct PngWriteJob {
-    FILE* file;
+    std::string* bytes; // the file, made in memory
     int width, height, color_type;
     png_bytep* rows;
     char error[200];
@@ -29,6 +29,17 @@ void on_png_error(png_structp png, png_const_charp message) {
 
 void on_png_warning(png_structp, png_const_charp) {}
 
+void on_png_bytes(png_structp png, png_bytep data, png_size_t length) {
+    auto* job = static_cast<PngWriteJob*>(png_get_io_ptr(png));
+    try {
+        job->bytes->append(reinterpret_cast<const char*>(data), length);
+    } catch (const std::bad_alloc&) {
+        png_error(png, "out of memory");
+    }
+}
+
+void on_png_flush(png_structp) {}
+
 // libpng reports errors by longjmp; nothing here has a destructor for it to skip.
 bool write_png_rows(PngWriteJob* job) {
     png_structp png =
@@ -40,7 +51,7 @@ bool write_png_rows(PngWriteJob* job) {
         png_destroy_write_struct(&png, &info);
         return false;
     }
-    png_init_io(png, job->file);
+    png_set_write_fn(png, job, on_png_bytes, on_png_flush);
     png_set_IHDR(png, info, static_cast<png_uint_32>(job->width),
                  static_cast<png_uint_32>(job->height), 8, job->color_type, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
@@ -67,16 +78,14 @@ void write_png_file(const std::string& path, int width, int height, int channels
         rows[static_cast<size_t>(i)] =
             const_cast<png_bytep>(pixels) + size_t(i) * size_t(width) * size_t(channels);
 
-    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "wb"), std::fclose);
-    if (!file)
-        throw std::runtime_error("Unable to save " + path + ": " + std::strerror(errno));
-    PngWriteJob job{file.get(), width, height, color_type, rows.data(), ""};
-    bool ok = write_png_rows(&job);
-    ok = std::fclose(file.release()) == 0 && ok; // a failed close means a failed write
-    if (!ok) {
-        std::remove(path.c_str());
+    // Made whole in memory, then written whole or not at all: a full disk never leaves half
+    // a picture where an older one was.
+    std::string bytes;
+    PngWriteJob job{&bytes, width, height, color_type, rows.data(), ""};
+    if (!write_png_rows(&job))
         throw std::runtime_error("Unable to save " + path + (job.error[0] ? ": " : "") + job.error);
-    }
+    if (const int failure = write_file_atomically(path, bytes))
+        throw std::runtime_error("Unable to save " + path + ": " + std::strerror(failure));
 }
 
 void save_screenshot(const std::string& path) {

@@ -49,31 +49,13 @@ LocalDatabase::LocalDatabase(const std::string& path) : path_(path) {
     sqlite3* db = nullptr;
     const int rc =
         sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    SqliteConnection owner(db);
     if (rc != SQLITE_OK) {
         error_ = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-        sqlite3_close(db);
         return;
     }
     sqlite3_busy_timeout(db, lock_wait_ms);
-    db_ = db;
-}
-
-LocalDatabase::~LocalDatabase() {
-    sqlite3_close(db_);
-}
-
-LocalDatabase::LocalDatabase(LocalDatabase&& other) noexcept
-    : db_(std::exchange(other.db_, nullptr)), path_(std::move(other.path_)),
-      error_(std::move(other.error_)) {}
-
-LocalDatabase& LocalDatabase::operator=(LocalDatabase&& other) noexcept {
-    if (this != &other) {
-        sqlite3_close(db_);
-        db_ = std::exchange(other.db_, nullptr);
-        path_ = std::move(other.path_);
-        error_ = std::move(other.error_);
-    }
-    return *this;
+    db_ = std::move(owner);
 }
 
 bool LocalDatabase::exec(const char* sql, std::string& error) const {
@@ -81,17 +63,16 @@ bool LocalDatabase::exec(const char* sql, std::string& error) const {
         error = error_;
         return false;
     }
-    char* message = nullptr;
-    if (sqlite3_exec(db_, sql, nullptr, nullptr, &message) == SQLITE_OK)
-        return true;
-    error = message ? message : sqlite3_errmsg(db_);
-    sqlite3_free(message);
-    return false;
+    error = sqlite_execute(db_.get(), sql);
+    return error.empty();
+}
+
+std::string LocalDatabase::reason() const {
+    return db_ ? sqlite_reason(db_.get()) : error_;
 }
 
 void LocalDatabase::close_with_error(const std::string& reason) {
-    sqlite3_close(db_);
-    db_ = nullptr;
+    db_.reset();
     error_ = reason;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <string>
+#include "database/sqlite_statement.h"
 
-struct sqlite3;
+#include <string>
 
 // The player's own database, beside the replays: every game and level played, and what
 // other parts of the game keep for the player (each in tables of its own). A database that
@@ -17,14 +17,9 @@ std::string records_database_path();
 class LocalDatabase {
   public:
     explicit LocalDatabase(const std::string& path = records_database_path());
-    ~LocalDatabase();
-    LocalDatabase(LocalDatabase&& other) noexcept;
-    LocalDatabase& operator=(LocalDatabase&& other) noexcept;
-    LocalDatabase(const LocalDatabase&) = delete;
-    LocalDatabase& operator=(const LocalDatabase&) = delete;
 
     bool ok() const { return db_ != nullptr; }
-    sqlite3* handle() const { return db_; }
+    sqlite3* handle() const { return db_.get(); }
     const std::string& path() const { return path_; }
     // Why the database could not be opened: "" when it is open.
     const std::string& error() const { return error_; }
@@ -33,12 +28,19 @@ class LocalDatabase {
     // `error` when one fails.
     bool exec(const char* sql, std::string& error) const;
 
+    // Prepares a statement on this connection (one that is not ok() when the database is
+    // not open or refuses it: reason() says why).
+    SqliteStatement prepare(const char* sql) const { return SqliteStatement(db_.get(), sql); }
+
+    // The database's reason for its last failure, or error() when it is not open.
+    std::string reason() const;
+
     // Closes the connection and keeps `reason` as the error: for a database found unusable
     // after it opened (damaged, of a later version).
     void close_with_error(const std::string& reason);
 
   private:
-    sqlite3* db_ = nullptr;
+    SqliteConnection db_;
     std::string path_;
     std::string error_;
 };

@@ -27,51 +27,9 @@ PRAGMA user_version = 1;
 )sql";
 static_assert(records_schema_version == 1, "the schema above writes version 1");
 
-// One prepared statement, finalized with the object.
-class Statement {
-  public:
-    Statement(sqlite3* db, const char* sql) {
-        if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK) {
-            sqlite3_finalize(stmt_);
-            stmt_ = nullptr;
-        }
-    }
-    ~Statement() { sqlite3_finalize(stmt_); }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-
-    bool ok() const { return stmt_ != nullptr; }
-    Statement& bind(int i, int64_t value) {
-        if (stmt_)
-            sqlite3_bind_int64(stmt_, i, value);
-        return *this;
-    }
-    Statement& bind(int i, const std::string& text) {
-        if (stmt_)
-            sqlite3_bind_text(stmt_, i, text.c_str(), static_cast<int>(text.size()),
-                              SQLITE_TRANSIENT);
-        return *this;
-    }
-    // SQLITE_ROW, SQLITE_DONE or an error code.
-    int step() { return stmt_ ? sqlite3_step(stmt_) : SQLITE_ERROR; }
-    int64_t integer(int column) const { return sqlite3_column_int64(stmt_, column); }
-    bool is_null(int column) const { return sqlite3_column_type(stmt_, column) == SQLITE_NULL; }
-    std::string text(int column) const {
-        const unsigned char* t = sqlite3_column_text(stmt_, column);
-        return t ? reinterpret_cast<const char*>(t) : "";
-    }
-
-  private:
-    sqlite3_stmt* stmt_ = nullptr;
-};
-
-std::string reason_of(const LocalDatabase& db) {
-    return db.ok() ? sqlite3_errmsg(db.handle()) : db.error();
-}
-
 // Warns with the database's own reason and gives `result`.
 template <typename T> T warned(const LocalDatabase& db, T result) {
-    warn_records_problem(db.path(), reason_of(db));
+    warn_records_problem(db.path(), db.reason());
     return result;
 }
 
@@ -88,13 +46,13 @@ LocalDatabase open_records(const std::string& path) {
     }
     int64_t version = -1;
     {
-        Statement read(db.handle(), "PRAGMA user_version");
+        SqliteStatement read = db.prepare("PRAGMA user_version");
         if (read.step() == SQLITE_ROW)
             version = read.integer(0);
     }
     std::string error;
     if (version < 0) {
-        error = sqlite3_errmsg(db.handle());
+        error = db.reason();
     } else if (version > records_schema_version) {
         error = "made by a later version of the game (schema " + std::to_string(version) + ")";
     } else if (version < records_schema_version) {
@@ -116,7 +74,7 @@ int64_t record_game_start(int64_t played_at, const std::string& path) {
     LocalDatabase db = open_records(path);
     if (!db.ok())
         return 0;
-    Statement insert(db.handle(), "INSERT INTO games (played_at) VALUES (?)");
+    SqliteStatement insert = db.prepare("INSERT INTO games (played_at) VALUES (?)");
     if (insert.bind(1, played_at).step() != SQLITE_DONE)
         return warned(db, int64_t{0});
     return sqlite3_last_insert_rowid(db.handle());
@@ -135,8 +93,7 @@ bool record_level(int64_t game_id, const LevelRecord& level, const std::string& 
         warn_records_problem(db.path(), error);
         return false;
     }
-    Statement insert(
-        db.handle(),
+    SqliteStatement insert = db.prepare(
         "INSERT OR REPLACE INTO levels (game_id, level_index, money, money_after, passed)"
         " VALUES (?, ?, ?, ?, ?)");
     insert.bind(1, game_id)
@@ -144,12 +101,12 @@ bool record_level(int64_t game_id, const LevelRecord& level, const std::string& 
         .bind(3, level.money)
         .bind(4, level.money_after);
     insert.bind(5, level.passed ? 1 : 0);
-    Statement update(db.handle(),
-                     "UPDATE games SET levels_reached = max(levels_reached, ?), final_money = ?"
-                     " WHERE id = ?");
+    SqliteStatement update =
+        db.prepare("UPDATE games SET levels_reached = max(levels_reached, ?), final_money = ?"
+                   " WHERE id = ?");
     update.bind(1, level.level_index + 1).bind(2, level.money_after).bind(3, game_id);
     if (insert.step() != SQLITE_DONE || update.step() != SQLITE_DONE || !db.exec("COMMIT", error)) {
-        const std::string reason = reason_of(db);
+        const std::string reason = db.reason();
         db.exec("ROLLBACK", error);
         warn_records_problem(db.path(), reason);
         return false;
@@ -163,10 +120,10 @@ bool record_game(int64_t game_id, const GameEnding& ending, const std::string& p
     LocalDatabase db = open_records(path);
     if (!db.ok())
         return false;
-    Statement update(db.handle(), "UPDATE games SET ended = ?, final_money = ?, levels_reached = ?,"
-                                  " replay_path = ? WHERE id = ?");
+    SqliteStatement update = db.prepare("UPDATE games SET ended = ?, final_money = ?,"
+                                        " levels_reached = ?, replay_path = ? WHERE id = ?");
     update.bind(1, static_cast<int64_t>(ending.end)).bind(2, ending.final_money);
-    update.bind(3, ending.levels_reached).bind(4, ending.replay_path).bind(5, game_id);
+    update.bind(3, ending.levels_reached).bind_text(4, ending.replay_path).bind(5, game_id);
     if (update.step() != SQLITE_DONE)
         return warned(db, false);
     return true;
@@ -176,7 +133,7 @@ std::optional<int32_t> best_level_money(int32_t level_index, const std::string& 
     LocalDatabase db = open_records(path);
     if (!db.ok())
         return std::nullopt;
-    Statement best(db.handle(), "SELECT max(money) FROM levels WHERE level_index = ?");
+    SqliteStatement best = db.prepare("SELECT max(money) FROM levels WHERE level_index = ?");
     if (best.bind(1, level_index).step() != SQLITE_ROW)
         return warned(db, std::optional<int32_t>{});
     if (best.is_null(0))
@@ -189,8 +146,7 @@ std::vector<GameSummary> best_games(int count, const std::string& path) {
     LocalDatabase db = open_records(path);
     if (!db.ok())
         return games;
-    Statement list(
-        db.handle(),
+    SqliteStatement list = db.prepare(
         "SELECT id, played_at, ended, final_money, levels_reached, replay_path FROM games"
         " WHERE ended <> 0 ORDER BY final_money DESC, levels_reached DESC, played_at, id"
         " LIMIT ?");
@@ -214,8 +170,8 @@ std::vector<LevelBest> level_bests(const std::string& path, bool with_replay, in
     if (!db.ok())
         return bests;
     // The best of each level is the run with the most money, the earliest of equals.
-    Statement list(db.handle(),
-                   "SELECT l.level_index, l.money, l.passed, g.id, g.played_at, g.replay_path"
+    SqliteStatement list =
+        db.prepare("SELECT l.level_index, l.money, l.passed, g.id, g.played_at, g.replay_path"
                    " FROM levels l JOIN games g ON g.id = l.game_id"
                    " WHERE (?1 = 0 OR g.replay_path <> '') AND (?2 < 0 OR l.level_index = ?2)"
                    " ORDER BY l.level_index, l.money DESC, g.played_at, g.id");

@@ -4,12 +4,6 @@
 #include "turning/play_frame.h"
 #include "turning/simulation_state.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
-
 namespace {
 struct Recorder {
     bool recording = false;
@@ -105,40 +99,4 @@ bool finish_game_recording(const SimulationState& sim, const std::string& path, 
     }
     return write_file_atomically(path, write_replay(finish_recorded_replay(sim, closed, unfinished)),
                                  error);
-}
-
-bool write_file_atomically(const std::string& path, const std::vector<uint8_t>& bytes,
-                           std::string& error) {
-    const std::string temporary = path + ".partial";
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        error = temporary + ": " + std::strerror(errno);
-        return false;
-    }
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            error = temporary + ": " + std::strerror(n < 0 ? errno : EIO);
-            ::close(fd);
-            ::unlink(temporary.c_str());
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    const bool synced = ::fsync(fd) == 0;
-    const int sync_error = errno;
-    if (::close(fd) != 0 || !synced) {
-        error = temporary + ": " + std::strerror(synced ? errno : sync_error);
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        error = path + ": " + std::strerror(errno);
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    return true;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/atomic_file.h"
 #include "replay/replay_format.h"
 #include "turning/step_input.h"
 
@@ -49,7 +50,3 @@ bool recording_level();
 // recording ends either way.
 bool finish_game_recording(const SimulationState& sim, const std::string& path, bool closed,
                            const StepInput* unfinished, std::string& error);
-
-// Writes bytes to a path atomically (temporary file, fsync, rename).
-bool write_file_atomically(const std::string& path, const std::vector<uint8_t>& bytes,
-                           std::string& error);

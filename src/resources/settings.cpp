@@ -1,14 +1,14 @@
 #include "resources/settings.h"
 
+#include "base/atomic_file.h"
 #include "base/format.h"
 #include "base/text.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <algorithm>
-#include <cerrno>
 #include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
@@ -232,41 +232,6 @@ std::string save_target(const std::string& path, std::string& why) {
     why = "not a regular file";
     return std::string();
 }
-
-// Writes the text to `path` whole or not at all: into a temporary file beside it, flushed
-// to the disk, then renamed over it. Returns the reason of a failure, or an empty text.
-std::string write_whole_file(const std::string& path, const std::string& text) {
-    const std::string temporary = path + ".tmp";
-    // A temporary file left by a run that died is taken away, never written through.
-    if (::unlink(temporary.c_str()) != 0 && errno != ENOENT && errno != EISDIR)
-        return reason(errno);
-    const int fd =
-        ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return reason(errno);
-    size_t done = 0;
-    int error = 0;
-    while (done < text.size() && !error) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n > 0)
-            done += size_t(n);
-        else if (n < 0 && errno != EINTR)
-            error = errno;
-        else if (n == 0)
-            error = EIO;
-    }
-    if (!error && ::fsync(fd) != 0)
-        error = errno;
-    if (::close(fd) != 0 && !error)
-        error = errno;
-    if (!error && ::rename(temporary.c_str(), path.c_str()) != 0)
-        error = errno;
-    if (error) {
-        ::unlink(temporary.c_str());
-        return reason(error);
-    }
-    return std::string();
-}
 } // namespace
 
 void save_settings() {
@@ -283,7 +248,8 @@ void save_settings() {
     std::string why;
     const std::string target = save_target(path, why);
     if (!target.empty())
-        why = write_whole_file(target, text);
+        if (const int failure = write_file_atomically(target, text))
+            why = reason(failure);
     if (!why.empty())
         std::fprintf(stderr, "WARNING: Unable to save settings to %s: %s\n", path.c_str(),
                      why.c_str());

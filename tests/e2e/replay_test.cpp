@@ -1,4 +1,5 @@
 #include "game_run.h"
+#include "online/form_codec.h"
 #include "support/fake_http_server.h"
 #include "support/files.h"
 
@@ -29,30 +30,6 @@ std::vector<std::string> files_in(const std::string& folder) {
 
 ChildResult verify(const std::string& replay, const fs::path& dir) {
     return run_child(KARVELON_VERIFY, {replay}, {}, dir, 60);
-}
-
-// URL-safe base64 read back, written here from RFC 4648 rather than taken from the game.
-std::optional<std::string> from_base64url(const std::string& text) {
-    std::string bytes;
-    uint32_t bits = 0;
-    int count = 0;
-    for (char c : text) {
-        int v = c >= 'A' && c <= 'Z'   ? c - 'A'
-                : c >= 'a' && c <= 'z' ? c - 'a' + 26
-                : c >= '0' && c <= '9' ? c - '0' + 52
-                : c == '-'             ? 62
-                : c == '_'             ? 63
-                                       : -1;
-        if (v < 0)
-            return std::nullopt;
-        bits = bits << 6 | uint32_t(v);
-        count += 6;
-        if (count >= 8) {
-            count -= 8;
-            bytes += char((bits >> count) & 0xff);
-        }
-    }
-    return bytes;
 }
 
 // The value of one field of a form body.
@@ -102,7 +79,7 @@ TEST(Replays, AGameIsSavedVerifiedSubmittedAndShownAgain) {
     const std::string score = form_field(body, "score");
     ASSERT_EQ(body.rfind("name=Ann&score=" + score + "&sign=", 0), 0u) << body.substr(0, 100);
     EXPECT_EQ(body.find("&replay="), std::string("name=Ann&score=" + score + "&sign=").size() + 40);
-    EXPECT_EQ(from_base64url(form_field(body, "replay")), file);
+    EXPECT_EQ(base64url_decode(form_field(body, "replay")), file);
     ASSERT_GT(std::stoi(score), 0);
 
     // The verifier arrives at the money the game offered, from the file alone.

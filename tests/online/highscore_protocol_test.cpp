@@ -89,36 +89,6 @@ TEST(HighscoreList, NameWithLineBreaksCannotAddALine) {
     EXPECT_EQ(describe(parse_highscores(reply).entries), "[10| a 99999 forged ][5| b]");
 }
 
-TEST(UrlEncoding, LettersAndDigitsStayEveryOtherByteIsEscaped) {
-    struct Case {
-        std::string bytes;
-        const char* encoded;
-    };
-    const Case cases[] = {
-        {"", ""},
-        {"AZaz09", "AZaz09"},
-        {"Joe 7", "Joe%207"},
-        {"J\xe4rvi", "J%E4rvi"},
-        {"a+b&c=d%e", "a%2Bb%26c%3Dd%25e"},
-        {"-._~*", "%2D%2E%5F%7E%2A"},
-        {std::string("\0\x7f\xff", 3), "%00%7F%FF"},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(url_encode(c.bytes), c.encoded);
-        EXPECT_EQ(url_decode(c.encoded), c.bytes) << c.encoded;
-    }
-}
-
-TEST(UrlEncoding, DecodeTakesPlusAsBlankAndEitherCaseOfHex) {
-    EXPECT_EQ(url_decode("a+b%2b%e4%E4"), "a b+\xe4\xe4");
-    EXPECT_EQ(url_decode("plain-text_~."), "plain-text_~.");
-}
-
-TEST(UrlEncoding, DecodeRefusesMalformedEscapes) {
-    for (const char* text : {"%", "%4", "abc%", "ab%4", "%G0", "%0G", "%%41", "% 41", "%-1"})
-        EXPECT_EQ(url_decode(text), std::nullopt) << text;
-}
-
 TEST(Submission, SigningTextAndFormMatchAnIndependentSha1) {
     // Digests from `printf '%s' TEXT | sha1sum`.
     struct Case {
@@ -140,30 +110,13 @@ TEST(Submission, SigningTextAndFormMatchAnIndependentSha1) {
     }
 }
 
-// The replay travels as URL-safe base64 without padding: the test vectors of RFC 4648
-// with their '=' left off, and the two digits where the URL-safe alphabet differs.
-TEST(Submission, ReplayFieldIsUrlSafeBase64) {
-    const struct {
-        std::string bytes;
-        const char* text;
-    } cases[] = {
-        {"", ""},           {"f", "Zg"},          {"fo", "Zm8"},
-        {"foo", "Zm9v"},    {"foob", "Zm9vYg"},   {"fooba", "Zm9vYmE"},
-        {"foobar", "Zm9vYmFy"},
-        {std::string("\xfb\xff\xbf", 3), "-_-_"},
-        {std::string("\0\0", 2), "AAA"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(url_safe_base64(c.bytes), c.text) << c.text;
-}
-
 // The replay is one more field after the plain form: name, score and sign stay byte for
 // byte what they were, and the server's reader of the plain form never sees the replay.
 TEST(Submission, ReplayFollowsThePlainFormUnchanged) {
     const std::string plain = submission_form("Joe 7", 1234, "Kx7Qp2Lm9Z");
     const std::string replay("KVREPLAY\x01\x00\xff", 11);
     const std::string form = submission_form_with_replay("Joe 7", 1234, "Kx7Qp2Lm9Z", replay);
-    EXPECT_EQ(form, plain + "&replay=" + url_safe_base64(replay));
+    EXPECT_EQ(form, plain + "&replay=" + base64url_encode(replay));
     EXPECT_EQ(form.find_first_of("=&", plain.size() + 8), std::string::npos) << form;
 }
 

@@ -1,9 +1,11 @@
+#include "platform/screenshot.h"
 #include "platform/screenshot_file.h"
 #include "support/temp_dir.h"
 
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <stdexcept>
 
 namespace {
@@ -54,3 +56,34 @@ TEST(ScreenshotFile, FoldersAreMadeWithTheirParentsOrTheReasonIsGiven) {
 }
 
 } // namespace
+
+// A picture is written whole or not at all: it replaces an older file of the same name,
+// and a picture that cannot be saved leaves the older file as it was and nothing beside it.
+TEST(ScreenshotFile, APictureReplacesAnOlderOneWholeOrNotAtAll) {
+    TempDir dir;
+    const std::string path = dir.file("shot.png");
+    std::ofstream(path) << "an older picture";
+    const uint8_t pixels[2 * 2 * 3] = {255, 0, 0, 0, 255, 0, 0, 0, 255, 9, 9, 9};
+    write_png_file(path, 2, 2, 3, pixels);
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(bytes.substr(0, 8), "\x89PNG\r\n\x1a\n");
+    EXPECT_EQ(bytes.substr(bytes.size() - 8, 4), "IEND");
+
+    std::ofstream(path) << "an older picture";
+    EXPECT_THROW(write_png_file(path, 2, 2, 2, pixels), std::runtime_error); // no such layout
+    try {
+        write_png_file(dir.file("missing/shot.png"), 2, 2, 3, pixels);
+        FAIL() << "a picture was saved into a missing folder";
+    } catch (const std::runtime_error& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "Unable to save " + dir.file("missing/shot.png") + ": No such file or directory");
+    }
+    std::ifstream again(path);
+    EXPECT_EQ(
+        std::string((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>()),
+        "an older picture");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                            std::filesystem::directory_iterator()),
+              1);
+}

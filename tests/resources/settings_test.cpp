@@ -1,4 +1,5 @@
 #include "resources/settings.h"
+#include "support/files.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -307,8 +308,8 @@ TEST_F(SettingsTest, SaveReplacesALongerOldFileWhole) {
 TEST_F(SettingsTest, SaveFailureWarnsAndKeepsTheOldFile) {
     // A folder in the way of the temporary file makes the write fail, even for root.
     write("music yes\n");
-    fs::create_directory(home / ".trelk.cfg.tmp");
-    fs::create_directory(home / ".trelk.cfg.tmp" / "occupied");
+    fs::create_directory(home / ".trelk.cfg.partial");
+    fs::create_directory(home / ".trelk.cfg.partial" / "occupied");
     music_enabled = false;
     ::testing::internal::CaptureStderr();
     save_settings();
@@ -328,15 +329,6 @@ TEST_F(SettingsTest, SaveIntoAMissingFolderWarns) {
 }
 
 namespace {
-// The file and folder names in a folder, sorted.
-std::vector<std::string> names_in(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 // Saves with music off; returns the warning.
 std::string save_music_off() {
     music_enabled = false;
@@ -430,13 +422,13 @@ TEST_F(SettingsTest, ATemporaryFileLeftBehindIsReplacedNotWrittenThrough) {
     // A run that died while saving left the temporary name behind, here as a link to a
     // file of the player's: that file keeps its bytes.
     std::ofstream(home / "precious") << "mine\n";
-    fs::create_symlink(home / "precious", home / ".trelk.cfg.tmp");
+    fs::create_symlink(home / "precious", home / ".trelk.cfg.partial");
     EXPECT_EQ(save_music_off(), "");
     EXPECT_EQ(read().substr(0, 9), "music no\n");
     std::ifstream in(home / "precious");
     EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()),
               "mine\n");
-    EXPECT_FALSE(fs::exists(home / ".trelk.cfg.tmp"));
+    EXPECT_FALSE(fs::exists(home / ".trelk.cfg.partial"));
 }
 
 TEST_F(SettingsTest, WithoutHomeDefaultsStayAndNothingIsWritten) {
@@ -457,7 +449,7 @@ TEST_F(SettingsTest, WithoutHomeDefaultsStayAndNothingIsWritten) {
     save_settings();
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
     EXPECT_FALSE(fs::exists(file()));
-    EXPECT_FALSE(fs::exists("/.trelk.cfg.tmp"));
+    EXPECT_FALSE(fs::exists("/.trelk.cfg.partial"));
 }
 
 TEST_F(SettingsTest, HomeTooLongForThePathReadsAndWritesNoOtherFile) {

@@ -17,7 +17,10 @@ namespace {
 std::future<std::string> commit_async(CommitQueue& queue, int32_t score, std::string name) {
     return std::async(std::launch::async, [&queue, score, name = std::move(name)] {
         try {
-            queue.commit(score, name);
+            ScoreRecord record;
+            record.score = score;
+            record.name = name;
+            queue.commit(record);
             return std::string();
         } catch (const StoreError& error) {
             return std::string(error.what());

@@ -8,13 +8,16 @@
 using namespace std::chrono_literals;
 
 namespace {
+ScoreRecord unverified(int32_t score, std::string name) {
+    ScoreRecord record;
+    record.score = score;
+    record.name = std::move(name);
+    return record;
+}
+
 // A store in memory that counts its reads and can be told to fail them.
 class MemoryStore final : public ScoreStore {
   public:
-    void add_score(int32_t score, const std::string& name) override {
-        std::lock_guard lock(mutex_);
-        entries_.push_back({score, name});
-    }
     std::vector<HighscoreEntry> best_scores(int count) override {
         std::lock_guard lock(mutex_);
         ++reads;
@@ -29,7 +32,8 @@ class MemoryStore final : public ScoreStore {
     }
     // Nothing here is verified: the cache of the list is all these tests look at.
     bool add_record(const ScoreRecord& record) override {
-        add_score(record.score, record.name);
+        std::lock_guard lock(mutex_);
+        entries_.push_back({record.score, record.name});
         return true;
     }
     bool holds_submission(const std::string&, int32_t, const std::string&) override {
@@ -52,17 +56,17 @@ class MemoryStore final : public ScoreStore {
 
 TEST(HighscoreCache, ServesOneReadUntilAScoreIsStored) {
     MemoryStore store;
-    store.add_score(10, "Ann");
+    store.add_record(unverified(10, "Ann"));
     HighscoreCache cache(store, std::nullopt);
     EXPECT_EQ(*cache.reply(), "10 Ann\n");
     EXPECT_EQ(*cache.reply(), "10 Ann\n");
     EXPECT_EQ(store.reads, 1);
 
     // A score written behind the cache's back is not seen without a maximum age...
-    store.add_score(30, "Bo");
+    store.add_record(unverified(30, "Bo"));
     EXPECT_EQ(*cache.reply(), "10 Ann\n");
     // ...but one this server stored is, at once and from one read.
-    store.add_score(20, "Cy");
+    store.add_record(unverified(20, "Cy"));
     cache.after_store();
     EXPECT_EQ(store.reads, 2);
     EXPECT_EQ(*cache.reply(), "30 Bo\n20 Cy\n10 Ann\n");
@@ -73,7 +77,7 @@ TEST(HighscoreCache, AMaximumAgeOfZeroReadsForEveryRequest) {
     MemoryStore store;
     HighscoreCache cache(store, HighscoreCache::Clock::duration::zero());
     EXPECT_EQ(*cache.reply(), "");
-    store.add_score(5, "Di");
+    store.add_record(unverified(5, "Di"));
     EXPECT_EQ(*cache.reply(), "5 Di\n");
     EXPECT_EQ(store.reads, 2);
 
@@ -81,7 +85,7 @@ TEST(HighscoreCache, AMaximumAgeOfZeroReadsForEveryRequest) {
     MemoryStore other;
     HighscoreCache patient(other, 1h);
     patient.refresh();
-    other.add_score(5, "Di");
+    other.add_record(unverified(5, "Di"));
     EXPECT_EQ(*patient.reply(), "");
     EXPECT_EQ(other.reads, 1);
 }
@@ -94,7 +98,7 @@ TEST(HighscoreCache, AFailingStoreServesTheLastListOrFails) {
     EXPECT_THROW(cache.refresh(), StoreError);
 
     store.failing = false;
-    store.add_score(7, "Ed");
+    store.add_record(unverified(7, "Ed"));
     EXPECT_EQ(*cache.reply(), "7 Ed\n");
     store.failing = true;
     EXPECT_EQ(*cache.reply(), "7 Ed\n"); // an older list rather than none
@@ -102,13 +106,13 @@ TEST(HighscoreCache, AFailingStoreServesTheLastListOrFails) {
 
 TEST(HighscoreCache, AStoreWhoseListCannotBeReadDropsTheReply) {
     MemoryStore store;
-    store.add_score(1, "Fay");
+    store.add_record(unverified(1, "Fay"));
     HighscoreCache cache(store, std::nullopt);
     EXPECT_EQ(*cache.reply(), "1 Fay\n");
 
     // The refresh after a stored score fails: the next request reads again instead of
     // serving a list without the score, and never throws out of after_store.
-    store.add_score(2, "Gus");
+    store.add_record(unverified(2, "Gus"));
     store.failing = true;
     cache.after_store();
     store.failing = false;

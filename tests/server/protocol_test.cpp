@@ -131,13 +131,7 @@ TEST_F(ProtocolTest, EveryRefusalHasItsStatusAndReasonAndStoresNothing) {
     start({"--max-body", "1024"});
     const std::string good = submission_form("Ann", 50, test_key);
     const std::string good_sign = submission_sign(test_key, 50, "Ann");
-    struct Case {
-        const char* what;
-        std::string body;
-        int status;
-        const char* reason;
-    };
-    const Case cases[] = {
+    const Refusal cases[] = {
         {"empty body", "", 400, "malformed field"},
         {"no equals sign", "name&score=1&sign=" + good_sign, 400, "malformed field"},
         {"missing sign", "name=Ann&score=50", 400, "missing field sign"},
@@ -181,7 +175,7 @@ TEST_F(ProtocolTest, EveryRefusalHasItsStatusAndReasonAndStoresNothing) {
          403, "wrong signature"},
         {"body over the limit", good + std::string(1100, 'x'), 413, "too large"},
     };
-    for (const Case& c : cases) {
+    for (const Refusal& c : cases) {
         SCOPED_TRACE(c.what);
         HttpReply reply = post_submission(port(), c.body);
         EXPECT_EQ(reply.status, c.status) << reply.body;

@@ -56,7 +56,7 @@ TEST(PublicPage, ShowsScoresLevelsBestsAndWhenItWasMade) {
     EXPECT_THAT(html, HasSubstr("title=\"pieces: 400 + 200\">900</td>"));
     // The second game has no second level: its cell is empty rather than missing.
     EXPECT_THAT(html, HasSubstr(">900</td><td class=\"level\"></td><td><a href=\"replays/3\""));
-    EXPECT_THAT(html, HasSubstr("<a href=\"replays/7\" download=\"karvelon-7.replay\">"));
+    EXPECT_THAT(html, HasSubstr("<a href=\"replays/7\" download=\"karvelon-7.kvr\">"));
     EXPECT_THAT(html, HasSubstr("2026-06-17 at 00:00:00 UTC"));
     EXPECT_THAT(html, Not(HasSubstr("<b>")));
     EXPECT_THAT(html, Not(HasSubstr("<script")));

@@ -4,37 +4,6 @@
 
 #include <gtest/gtest.h>
 
-TEST(ReplayForm, Base64UrlRoundTripsAndKnownVectors) {
-    // RFC 4648's test vectors, in the URL-safe alphabet.
-    const std::pair<std::string, std::string> vectors[] = {
-        {"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},
-        {"foo", "Zm9v"},  {"foob", "Zm9vYg=="},  {"fooba", "Zm9vYmE="},
-        {"foobar", "Zm9vYmFy"},
-        {"\xfb\xff\xfe", "-__-"}, // the two letters that differ from plain base64
-    };
-    for (const auto& [bytes, text] : vectors) {
-        SCOPED_TRACE(text);
-        EXPECT_EQ(base64url_encode(bytes), text);
-        EXPECT_EQ(base64url_decode(text), bytes);
-    }
-    // Padding may be left out, as URL-safe encoders often do.
-    EXPECT_EQ(base64url_decode("Zg"), "f");
-    EXPECT_EQ(base64url_decode("Zm8"), "fo");
-    // Every byte value survives, NUL included.
-    std::string all;
-    for (int b = 0; b < 256; ++b)
-        all += char(b);
-    EXPECT_EQ(base64url_decode(base64url_encode(all)), all);
-}
-
-TEST(ReplayForm, Base64UrlRefusesWhatIsNotUrlSafeBase64) {
-    for (const char* text : {"Zm9v+g==", "Zm9v/g==", "Zm 9v", "Z", "Zm9vY", "Zg=", "Zg===",
-                             "Z=g=", "=Zg=", "Zh==", "Zm9=", "Zm9v\n"}) {
-        SCOPED_TRACE(text);
-        EXPECT_EQ(base64url_decode(text), std::nullopt);
-    }
-}
-
 TEST(ReplayForm, ReplayFieldIsTakenOffAndThePlainFormKept) {
     struct Case {
         std::string body, plain;
@@ -64,7 +33,7 @@ TEST(ReplayForm, ReplayFieldIsTakenOffAndThePlainFormKept) {
 
     // The whole form, as the game will post it, reads back field by field.
     std::string file("R\0\x01\xff-replay", 10);
-    std::string body = replay_submission_form("J\xf6rg", 120, "key-of-ten", file);
+    std::string body = submission_form_with_replay("J\xf6rg", 120, "key-of-ten", file);
     std::optional<SplitSubmission> split = split_replay_field(body, reason);
     ASSERT_TRUE(split && split->replay_text);
     EXPECT_EQ(replay_from_field(*split->replay_text), file);
@@ -72,8 +41,12 @@ TEST(ReplayForm, ReplayFieldIsTakenOffAndThePlainFormKept) {
     ASSERT_TRUE(form) << reason;
     EXPECT_EQ(form->name, "J\xf6rg");
     EXPECT_EQ(form->sign, submission_sign("key-of-ten", 120, "J\xf6rg"));
-    // A percent-encoded field is as good: a form encoder may escape '-', '_' and '='.
-    EXPECT_EQ(replay_from_field(url_encode(base64url_encode(file))), file);
+    // A percent-encoded field is as good: a form encoder may escape '-', '_' and '='; and
+    // the padding is optional. A field that is no URL-safe base64 is nothing.
+    EXPECT_EQ(replay_from_field(url_encode(base64url_encode(file, true))), file);
+    EXPECT_EQ(replay_from_field(base64url_encode(file, true)), file);
+    EXPECT_EQ(replay_from_field("Zm9v%2"), std::nullopt);
+    EXPECT_EQ(replay_from_field("Zm9v%2Bg"), std::nullopt);
 }
 
 TEST(ReplayWorker, AnswerReadsBackAndDamagedAnswersDoNot) {

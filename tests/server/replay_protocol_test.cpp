@@ -1,7 +1,6 @@
 #include "online/highscore_protocol.h"
 #include "replay/replay_format.h"
 #include "replay_check.h"
-#include "replay_form.h"
 #include "seeded_store.h"
 #include "server_harness.h"
 #include "support/files.h"
@@ -57,13 +56,7 @@ TEST_F(ReplayProtocolTest, PlainFormIsStoredUnverifiedWithoutTheOption) {
 TEST_F(ReplayProtocolTest, RefusalsOfReplaySubmissionsHaveTheirStatusAndStoreNothing) {
     start({"--require-replay", "--max-replay-body", "8192"});
     const std::string plain = submission_form("Ann", 50, test_key);
-    struct Case {
-        const char* what;
-        std::string body;
-        int status;
-        const char* reason;
-    };
-    const Case cases[] = {
+    const Refusal cases[] = {
         {"no replay", plain, 422, "a replay is required"},
         {"replay not base64", plain + "&replay=no+t%20base64", 400, "malformed replay"},
         {"plain base64 alphabet", plain + "&replay=ab/+", 400, "malformed replay"},
@@ -74,15 +67,13 @@ TEST_F(ReplayProtocolTest, RefusalsOfReplaySubmissionsHaveTheirStatusAndStoreNot
         // Only a replay makes a body larger than the plain form's limit.
         {"plain body over its limit", plain + "&x=" + std::string(4100, 'x'), 413, "too large"},
         {"replay with a forged signature",
-         "name=Ann&score=50&sign=" + std::string(40, '0') + "&replay=AAAA", 403,
-         "wrong signature"},
-        {"replay with a bad score", "name=Ann&score=-1&sign=x&replay=AAAA", 400,
-         "negative score"},
+         "name=Ann&score=50&sign=" + std::string(40, '0') + "&replay=AAAA", 403, "wrong signature"},
+        {"replay with a bad score", "name=Ann&score=-1&sign=x&replay=AAAA", 400, "negative score"},
         // Not a replay at all: refused by the check with its reason.
-        {"bytes that are no replay", replay_submission_form("Ann", 50, test_key, "not a replay"),
-         422, ""},
+        {"bytes that are no replay",
+         submission_form_with_replay("Ann", 50, test_key, "not a replay"), 422, ""},
     };
-    for (const Case& c : cases) {
+    for (const Refusal& c : cases) {
         SCOPED_TRACE(c.what);
         HttpReply reply = post_submission(port(), c.body);
         EXPECT_EQ(reply.status, c.status) << reply.body;
@@ -97,9 +88,10 @@ TEST_F(ReplayProtocolTest, RefusalsOfReplaySubmissionsHaveTheirStatusAndStoreNot
 TEST_F(ReplayProtocolTest, RateLimitCountsRefusedReplaysToo) {
     start({"--require-replay", "--rate-limit", "2"});
     EXPECT_EQ(post_submission(port(), submission_form("a", 1, test_key)).status, 422);
-    EXPECT_EQ(post_submission(port(), replay_submission_form("a", 1, test_key, "junk")).status,
+    EXPECT_EQ(post_submission(port(), submission_form_with_replay("a", 1, test_key, "junk")).status,
               422);
-    HttpReply third = post_submission(port(), replay_submission_form("a", 1, test_key, "junk"));
+    HttpReply third =
+        post_submission(port(), submission_form_with_replay("a", 1, test_key, "junk"));
     EXPECT_EQ(third.status, 429);
     EXPECT_THAT(third.body, HasSubstr("too many submissions"));
 }
@@ -152,7 +144,10 @@ TEST_F(ReplayProtocolTest, PageListsProvenScoresAndServesTheirReplays) {
         EXPECT_EQ(reply.body, c.body);
         if (c.status == 200) {
             EXPECT_THAT(reply.headers, HasSubstr("Content-Type: application/octet-stream"));
-            EXPECT_THAT(reply.headers, HasSubstr("Content-Disposition: attachment"));
+            // Named like the game's own replay files.
+            EXPECT_THAT(reply.headers,
+                        HasSubstr("Content-Disposition: attachment; filename=\"karvelon-" +
+                                  c.path.substr(c.path.rfind('/') + 1) + ".kvr\""));
         }
     }
     EXPECT_THAT(page.body, HasSubstr("href=\"replays/1\""));
@@ -226,29 +221,51 @@ TEST_F(ReplayProtocolTest, RealReplayIsAcceptedAndEveryForgeryRefused) {
         std::string reason;
     };
     const Case cases[] = {
-        {"score raised by one", {}, replay_submission_form("Eve", money + 1, test_key, replay),
-         422, "not the " + std::to_string(money + 1) + " claimed"},
-        {"one byte changed", {}, replay_submission_form("Eve", money, test_key, one_byte_changed),
-         422, "replay"},
-        {"truncated", {}, replay_submission_form("Eve", money, test_key,
-                                                 replay.substr(0, replay.size() * 2 / 3)),
-         422, "replay"},
-        {"over the unpacked size cap", {"--max-replay-size", "1024"},
-         replay_submission_form("Eve", money, test_key, replay), 413, "unpack"},
-        {"over the CPU time cap", {"--replay-cpu", "0.01"},
-         replay_submission_form("Eve", money, test_key, replay), 422, "CPU time"},
-        {"another version", {},
-         replay_submission_form("Eve", money, test_key, bytes_of(write_replay(other_version))),
-         422, "replay from another version"},
-        {"compression bomb", {}, replay_submission_form("Eve", money, test_key, bomb_file), 413,
+        {"score raised by one",
+         {},
+         submission_form_with_replay("Eve", money + 1, test_key, replay),
+         422,
+         "not the " + std::to_string(money + 1) + " claimed"},
+        {"one byte changed",
+         {},
+         submission_form_with_replay("Eve", money, test_key, one_byte_changed),
+         422,
+         "replay"},
+        {"truncated",
+         {},
+         submission_form_with_replay("Eve", money, test_key,
+                                     replay.substr(0, replay.size() * 2 / 3)),
+         422,
+         "replay"},
+        {"over the unpacked size cap",
+         {"--max-replay-size", "1024"},
+         submission_form_with_replay("Eve", money, test_key, replay),
+         413,
          "unpack"},
-        {"the cheat used", {},
-         replay_submission_form("Eve", money + 5000, test_key, replay_with_cheat(replay)), 422,
+        {"over the CPU time cap",
+         {"--replay-cpu", "0.01"},
+         submission_form_with_replay("Eve", money, test_key, replay),
+         422,
+         "CPU time"},
+        {"another version",
+         {},
+         submission_form_with_replay("Eve", money, test_key, bytes_of(write_replay(other_version))),
+         422,
+         "replay from another version"},
+        {"compression bomb",
+         {},
+         submission_form_with_replay("Eve", money, test_key, bomb_file),
+         413,
+         "unpack"},
+        {"the cheat used",
+         {},
+         submission_form_with_replay("Eve", money + 5000, test_key, replay_with_cheat(replay)),
+         422,
          "the cheat was used"},
-        {"paced by the test seam", {}, replay_submission_form("Eve", money, test_key, paced_file),
+        {"paced by the test seam", {}, submission_form_with_replay("Eve", money, test_key, paced_file),
          422, "paced by KARVELON_FIXED_DT"},
         {"recorded in frames before steps were fixed", {},
-         replay_submission_form("Eve", 36148, test_key, frames_file), 422,
+         submission_form_with_replay("Eve", 36148, test_key, frames_file), 422,
          "replay from another version: replay format version 1"},
     };
     for (const Case& c : cases) {
@@ -268,7 +285,8 @@ TEST_F(ReplayProtocolTest, RealReplayIsAcceptedAndEveryForgeryRefused) {
 
     // The true game goes on the list, the page and its replay link.
     start({"--require-replay"});
-    HttpReply stored = post_submission(port(), replay_submission_form("Ann", money, test_key, replay));
+    HttpReply stored =
+        post_submission(port(), submission_form_with_replay("Ann", money, test_key, replay));
     ASSERT_EQ(stored.status, 200) << stored.body;
     EXPECT_EQ(get_list(port()).body, std::to_string(money) + " Ann\n");
     EXPECT_EQ(stored_verified(database), std::vector<bool>{true});
@@ -282,7 +300,7 @@ TEST_F(ReplayProtocolTest, RealReplayIsAcceptedAndEveryForgeryRefused) {
     ServerProcess for_tests(test_dir, {"--require-replay", "--accept-paced-replays", "--database",
                                        test_database(test_dir)});
     HttpReply paced_stored =
-        post_submission(for_tests.port(), replay_submission_form("Pat", money, test_key, paced_file));
+        post_submission(for_tests.port(), submission_form_with_replay("Pat", money, test_key, paced_file));
     EXPECT_EQ(paced_stored.status, 200) << paced_stored.body;
 }
 
@@ -297,8 +315,8 @@ TEST_F(ReplayProtocolTest, ChecksBeyondTheirNumberAreTurnedAway) {
     for (int i = 0; i < 6; ++i)
         players.emplace_back([&, i] {
             HttpReply reply = post_submission(
-                port(), replay_submission_form("p" + std::to_string(i), game->money, test_key,
-                                               game->replay));
+                port(), submission_form_with_replay("p" + std::to_string(i), game->money, test_key,
+                                                    game->replay));
             if (reply.status == 200)
                 ++stored;
             else if (reply.status == 503 && reply.headers.find("Retry-After: ") != std::string::npos)
@@ -327,9 +345,9 @@ TEST_F(ReplayProtocolTest, EveryAcknowledgedReplaySurvivesAKill) {
         players.emplace_back([&, i] {
             for (int attempt = 0; attempt < 20 && answers[size_t(i)] != 200; ++attempt) {
                 answers[size_t(i)] =
-                    post_submission(port(), replay_submission_form("p" + std::to_string(i),
-                                                                   game->money, test_key,
-                                                                   game->replay))
+                    post_submission(port(), submission_form_with_replay("p" + std::to_string(i),
+                                                                        game->money, test_key,
+                                                                        game->replay))
                         .status;
                 if (answers[size_t(i)] == -1)
                     return;
@@ -375,7 +393,7 @@ TEST_F(ReplayProtocolTest, AFloodFromTwoPrefixesLeavesAnHonestScoreStored) {
             std::string source = prefix + std::to_string(1 + thread * 10 + i);
             std::string name = "F" + std::to_string(thread) + "-" + std::to_string(i);
             post_submission(port(),
-                            replay_submission_form(name, game->money + 1, test_key, game->replay),
+                            submission_form_with_replay(name, game->money + 1, test_key, game->replay),
                             source);
             ++flood_sent;
         }
@@ -391,7 +409,7 @@ TEST_F(ReplayProtocolTest, AFloodFromTwoPrefixesLeavesAnHonestScoreStored) {
     // The player's game gets the next slot to free: stored at its first try.
     const auto sent = std::chrono::steady_clock::now();
     HttpReply honest = post_submission(
-        port(), replay_submission_form("Honest", game->money, test_key, game->replay));
+        port(), submission_form_with_replay("Honest", game->money, test_key, game->replay));
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - sent;
     done = true;
     for (std::thread& t : floods)

@@ -4,7 +4,6 @@
 #include "online/http_client.h"
 #include "online/waiting_scores.h"
 #include "replay_check.h"
-#include "replay_form.h"
 #include "seeded_store.h"
 #include "server_harness.h"
 
@@ -139,8 +138,8 @@ TEST(ResentSubmission, ASubmissionWhoseAnswerWasLostIsListedOnce) {
         player.join();
     EXPECT_EQ(answers, std::vector<int>(3, 200));
     // The replay field written another way (padded) is the same file: the same submission.
-    EXPECT_EQ(post_submission(server.port(),
-                              replay_submission_form("Ann", game->money, test_key, game->replay))
+    EXPECT_EQ(post_submission(server.port(), submission_form("Ann", game->money, test_key) +
+                                                 "&replay=" + base64url_encode(game->replay, true))
                   .body,
               "already stored\n");
 
@@ -150,8 +149,8 @@ TEST(ResentSubmission, ASubmissionWhoseAnswerWasLostIsListedOnce) {
 
     // The same game sent under another name is another submission, stored and listed as
     // it always was.
-    EXPECT_EQ(post_submission(server.port(),
-                              replay_submission_form("Bo", game->money, test_key, game->replay))
+    EXPECT_EQ(post_submission(server.port(), submission_form_with_replay("Bo", game->money,
+                                                                         test_key, game->replay))
                   .body,
               "stored\n");
     EXPECT_EQ(get_list(server.port()).body, money + " Ann\n" + money + " Bo\n");

@@ -116,13 +116,129 @@ void make_database_without_replays(const std::string& database,
         sqlite_exec(database, sql);
 }
 
+void run_sql(const std::string& database, const std::string& sql) {
+    if (is_postgres(database))
+        postgres_exec(database, sql);
+    else
+        sqlite_exec(database, sql);
+}
+
+std::optional<std::string> sql_value(const std::string& database, const std::string& sql) {
+    if (is_postgres(database)) {
+        std::unique_ptr<PGconn, void (*)(PGconn*)> db(PQconnectdb(database.c_str()), PQfinish);
+        std::unique_ptr<PGresult, void (*)(PGresult*)> result(PQexec(db.get(), sql.c_str()),
+                                                              PQclear);
+        if (PQresultStatus(result.get()) != PGRES_TUPLES_OK)
+            throw std::runtime_error("cannot read " + sql + ": " + PQerrorMessage(db.get()));
+        if (PQntuples(result.get()) == 0)
+            return std::nullopt;
+        return std::string(PQgetvalue(result.get(), 0, 0));
+    }
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    std::unique_ptr<sqlite3, int (*)(sqlite3*)> owner(db, sqlite3_close_v2);
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK)
+        throw std::runtime_error("cannot read " + sql + ": " + sqlite3_errmsg(db));
+    std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> finalize(statement, sqlite3_finalize);
+    if (sqlite3_step(statement) != SQLITE_ROW)
+        return std::nullopt;
+    auto text = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+    return std::string(text ? text : "");
+}
+
+std::string old_server_replay() {
+    std::string bytes(3000, '\0');
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = char((i * 37 + 11) & 0xff);
+    return bytes;
+}
+
+void make_database_of_the_unversioned_server(const std::string& database) {
+    // The statements of that server, word for word: it made the scores table, then (in one
+    // transaction) added what replays and resent submissions brought.
+    std::string sql;
+    if (is_postgres(database)) {
+        sql =
+            "BEGIN;"
+            "SELECT pg_advisory_xact_lock(7261001);"
+            "CREATE TABLE IF NOT EXISTS scores ("
+            " id BIGSERIAL PRIMARY KEY,"
+            " score INTEGER NOT NULL CHECK (score >= 0),"
+            " name BYTEA NOT NULL,"
+            " submitted_at BIGINT NOT NULL);"
+            "CREATE INDEX IF NOT EXISTS scores_by_rank ON scores (score DESC, id);"
+            "ALTER TABLE scores ADD COLUMN IF NOT EXISTS verified BOOLEAN NOT NULL DEFAULT false;"
+            "CREATE TABLE IF NOT EXISTS replays ("
+            " score_id BIGINT PRIMARY KEY REFERENCES scores (id),"
+            " replay BYTEA NOT NULL);"
+            "CREATE TABLE IF NOT EXISTS level_results ("
+            " score_id BIGINT NOT NULL REFERENCES scores (id),"
+            " level INTEGER NOT NULL,"
+            " money_after INTEGER NOT NULL,"
+            " earned BIGINT NOT NULL,"
+            " piece_scores TEXT NOT NULL,"
+            " PRIMARY KEY (score_id, level));"
+            "CREATE INDEX IF NOT EXISTS verified_by_rank ON scores (score DESC, id) WHERE verified;"
+            "CREATE INDEX IF NOT EXISTS level_results_by_earned ON level_results (level, earned "
+            "DESC,"
+            " score_id);"
+            "ALTER TABLE scores ADD COLUMN IF NOT EXISTS game_key TEXT;"
+            "CREATE UNIQUE INDEX IF NOT EXISTS scores_by_submission ON scores (game_key, score, "
+            "name);"
+            "COMMIT;";
+    } else {
+        sql = "PRAGMA journal_mode = WAL;"
+              "CREATE TABLE IF NOT EXISTS scores ("
+              " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+              " score INTEGER NOT NULL CHECK (score >= 0),"
+              " name BLOB NOT NULL,"
+              " submitted_at INTEGER NOT NULL);"
+              "CREATE INDEX IF NOT EXISTS scores_by_rank ON scores (score DESC, id);"
+              "BEGIN IMMEDIATE;"
+              "ALTER TABLE scores ADD COLUMN verified INTEGER NOT NULL DEFAULT 0;"
+              "CREATE TABLE IF NOT EXISTS replays ("
+              " score_id INTEGER PRIMARY KEY REFERENCES scores (id),"
+              " replay BLOB NOT NULL);"
+              "CREATE TABLE IF NOT EXISTS level_results ("
+              " score_id INTEGER NOT NULL REFERENCES scores (id),"
+              " level INTEGER NOT NULL,"
+              " money_after INTEGER NOT NULL,"
+              " earned INTEGER NOT NULL,"
+              " piece_scores TEXT NOT NULL,"
+              " PRIMARY KEY (score_id, level));"
+              "CREATE INDEX IF NOT EXISTS verified_by_rank ON scores (score DESC, id) WHERE "
+              "verified = 1;"
+              "CREATE INDEX IF NOT EXISTS level_results_by_earned ON level_results (level, earned "
+              "DESC,"
+              " score_id);"
+              "ALTER TABLE scores ADD COLUMN game_key TEXT;"
+              "CREATE UNIQUE INDEX IF NOT EXISTS scores_by_submission ON scores (game_key, score, "
+              "name);"
+              "COMMIT;";
+    }
+    const std::string yes = is_postgres(database) ? "true" : "1";
+    const std::string no = is_postgres(database) ? "false" : "0";
+    sql += "INSERT INTO scores (score, name, submitted_at) VALUES (50, " +
+           bytes_literal(database, "early") + ", 1600000000);";
+    sql += "INSERT INTO scores (score, name, submitted_at, verified, game_key) VALUES (70, " +
+           bytes_literal(database, "plain") + ", 1700000000, " + no + ", NULL);";
+    sql += "INSERT INTO scores (score, name, submitted_at, verified, game_key) VALUES (900, " +
+           bytes_literal(database, "J\xf6rg") + ", 1700000100, " + yes + ", 'k1');";
+    sql += "INSERT INTO replays (score_id, replay) VALUES (3, " +
+           bytes_literal(database, old_server_replay()) + ");";
+    sql += "INSERT INTO level_results (score_id, level, money_after, earned, piece_scores)"
+           " VALUES (3, 1, 400, 400, '200,200'), (3, 2, 900, 500, '250,250');";
+    run_sql(database, sql);
+}
+
 std::optional<RecordedGame> recorded_game() {
     // The automated player's whole game, recorded once per test program. It plays on after
     // a failed level; the replay ends where a real game would, with the money of the last
     // level it holds.
     static const std::optional<RecordedGame> game = []() -> std::optional<RecordedGame> {
         TempDir dir;
-        std::string path = dir.file("game.replay");
+        std::string path = dir.file("game.kvr");
         ChildResult played = run_child(KARVELON_AUTOPLAY, {"1", "--replay", path}, {},
                                        dir.path(), 120);
         if (played.exit_status != 0)
@@ -174,7 +290,7 @@ std::string replay_with_cheat(const std::string& file) {
     }
     std::string error;
     TempDir dir;
-    if (!finish_game_recording(sim, dir.file("cheat.replay"), false, nullptr, error))
+    if (!finish_game_recording(sim, dir.file("cheat.kvr"), false, nullptr, error))
         throw std::runtime_error("cannot write the cheat game: " + error);
-    return read_file(dir.file("cheat.replay"));
+    return read_file(dir.file("cheat.kvr"));
 }

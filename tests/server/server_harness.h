@@ -52,6 +52,15 @@ struct FailedStart {
 FailedStart run_server(const TempDir& dir, std::vector<std::string> args,
                        std::map<std::string, std::string> environment = {});
 
+// A submission the server must refuse: what it shows, its body, the status and a part of
+// the one-line reason the server gives.
+struct Refusal {
+    const char* what;
+    std::string body;
+    int status;
+    const char* reason;
+};
+
 // A reply read to the end of the connection. status is -1 when the exchange failed
 // (refused, reset, or no reply in time).
 struct HttpReply {

@@ -109,4 +109,88 @@ TEST(ScoreStore, DatabaseFromBeforeReplaysIsBroughtUpToDate) {
               "90 Ren\xe9\n80 plain\n70 old timer\n70 later\n60 proven\n");
     EXPECT_EQ(format_highscores(store->best_verified_scores(5)), "60 proven\n");
     EXPECT_EQ(stored_verified(database), (std::vector<bool>{false, false, false, false, true}));
+    EXPECT_EQ(sql_value(database, "SELECT version FROM schema_version"), "3");
+}
+
+// A database that the last server before schema versions made and filled, with its own
+// statements: it opens, is marked with its version, and loses nothing: every score, the
+// verified one's replay byte for byte and its levels, and its game key, so that the same
+// submission sent again is still known.
+TEST(ScoreStore, DatabaseOfTheServerBeforeSchemaVersionsKeepsEveryScore) {
+    TempDir dir;
+    std::string database = test_database(dir);
+    make_database_of_the_unversioned_server(database);
+    std::unique_ptr<ScoreStore> store = open_score_store(database, 1, false);
+    EXPECT_EQ(sql_value(database, "SELECT version FROM schema_version"), "3");
+    EXPECT_EQ(format_highscores(store->best_scores(5)), "900 J\xf6rg\n70 plain\n50 early\n");
+    EXPECT_EQ(format_highscores(store->best_verified_scores(5)), "900 J\xf6rg\n");
+    PageData page = store->page_data(10);
+    ASSERT_EQ(page.scores.size(), 1u);
+    EXPECT_EQ(page.scores[0].submitted_at, 1700000100);
+    ASSERT_EQ(page.scores[0].levels.size(), 2u);
+    EXPECT_EQ(page.scores[0].levels[1].money_after, 900);
+    EXPECT_EQ(page.scores[0].levels[1].piece_scores, (std::vector<int32_t>{250, 250}));
+    ASSERT_EQ(page.level_bests.size(), 2u);
+    EXPECT_EQ(page.level_bests[1].earned, 500);
+    EXPECT_EQ(store->replay(page.scores[0].id), old_server_replay());
+    EXPECT_TRUE(store->holds_submission("k1", 900, "J\xf6rg"));
+    ScoreRecord again = verified_record(900, "J\xf6rg", "r", {{1, 900, {900}}});
+    again.game_key = "k1";
+    EXPECT_FALSE(store->add_record(again));
+    // New scores go in after the old ones, and opening again changes nothing.
+    again.game_key = "k2";
+    EXPECT_TRUE(store->add_record(again));
+    store.reset();
+    store = open_score_store(database, 1, false);
+    EXPECT_EQ(format_highscores(store->best_verified_scores(5)), "900 J\xf6rg\n900 J\xf6rg\n");
+    EXPECT_EQ(stored_verified(database), (std::vector<bool>{false, false, true, true}));
+    EXPECT_EQ(sql_value(database, "SELECT count(*) FROM schema_version"), "1");
+}
+
+// The migrations run in one transaction: one that fails leaves the database as it was,
+// and the server says which step it could not take.
+TEST(ScoreStore, AMigrationThatFailsLeavesTheDatabaseAsItWas) {
+    TempDir dir;
+    std::string database = test_database(dir);
+    make_database_without_replays(database, {{70, "old timer"}});
+    // Marked as version 1, but holding a column that version 3 adds: the third step fails
+    // after the second has run.
+    run_sql(database, "CREATE TABLE schema_version (version INTEGER NOT NULL);"
+                      "INSERT INTO schema_version (version) VALUES (1);"
+                      "ALTER TABLE scores ADD COLUMN game_key TEXT;");
+    try {
+        open_score_store(database, 1, false);
+        FAIL() << "a database whose migration fails opened";
+    } catch (const StoreError& error) {
+        EXPECT_NE(std::string(error.what()).find("schema version 3"), std::string::npos)
+            << error.what();
+    }
+    EXPECT_EQ(sql_value(database, "SELECT version FROM schema_version"), "1");
+    EXPECT_EQ(
+        sql_value(database, testing_postgres()
+                                ? "SELECT count(*) FROM information_schema.columns WHERE"
+                                  " table_schema = current_schema() AND column_name = 'verified'"
+                                : "SELECT count(*) FROM pragma_table_info('scores') WHERE"
+                                  " name = 'verified'"),
+        "0");
+    EXPECT_EQ(sql_value(database, "SELECT count(*) FROM scores"), "1");
+}
+
+// A database that a later server has migrated further is refused, untouched: this server
+// would misread it.
+TEST(ScoreStore, ADatabaseOfALaterServerIsRefused) {
+    TempDir dir;
+    std::string database = test_database(dir);
+    seed_scores(database, {verified_record(60, "proven", "r", {{1, 60, {60}}})});
+    run_sql(database, "UPDATE schema_version SET version = 4");
+    try {
+        open_score_store(database, 1, false);
+        FAIL() << "a database of a later server opened";
+    } catch (const StoreError& error) {
+        EXPECT_NE(std::string(error.what()).find("later server (schema version 4"),
+                  std::string::npos)
+            << error.what();
+    }
+    EXPECT_EQ(sql_value(database, "SELECT version FROM schema_version"), "4");
+    EXPECT_EQ(sql_value(database, "SELECT count(*) FROM scores"), "1");
 }

@@ -1,5 +1,6 @@
 #include "scene_fixture.h"
 
+#include "audio/mixer.h"
 #include "graphics/draw.h"
 #include "graphics/init_gl.h"
 #include "graphics/label.h"
@@ -67,6 +68,7 @@ void SceneTest::SetUp() {
     ASSERT_NE(game_window.context, nullptr) << "no GL context";
     use_real_pack();
     sim = SimulationState{};
+    mixer = MixerState{};
     seed_particle_random(sim.random, 1);
     start_new_game(progress);
     progress.current_level = &level_table[0];
@@ -96,6 +98,7 @@ void SceneTest::SetUp() {
 void SceneTest::TearDown() {
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     clear_particles(sim);
+    mixer = MixerState{};
 }
 
 Rgb SceneTest::pixel(int x, int y) {

@@ -33,13 +33,20 @@ void use_real_pack();
 // Makes a pack of these assets the open pack.
 void use_test_pack(const std::vector<std::pair<std::string, std::string>>& assets);
 
-// Every test starts from a fresh simulation of its own (a new game on the first level,
-// with the basic chisel in hand, its view the window's), fresh scene modules, the real
-// pack, the game's fixed GL state with only light 0 on, a cleared frame and the 2-D
-// projection. The tests reach the simulation's parts under their usual names.
+// Every test starts from a fresh simulation (a new game on the first level, with the
+// basic chisel in hand, its view the window's), fresh scene modules, the real pack, the
+// game's fixed GL state with only light 0 on, a cleared frame and the 2-D projection. The
+// simulation is the test's own, or the one handed in (the screens show the game's); the
+// tests reach its parts under their usual names.
 class SceneTest : public ::testing::Test {
+  private:
+    SimulationState own_sim_;
+
   protected:
-    SimulationState sim;
+    SceneTest() : SceneTest(own_sim_) {}
+    explicit SceneTest(SimulationState& simulation) : sim(simulation) {}
+
+    SimulationState& sim;
     ProgressState& progress = sim.progress;
     PlayState& play = sim.play;
     PlayControls& controls = sim.controls;

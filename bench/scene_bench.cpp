@@ -107,7 +107,8 @@ void set_up_frame(Carving carving) {
 
     // What a second or so of cutting leaves in the air.
     for (int i = 0; i < 150; ++i) {
-        spawn_particle(sim, make_chip(0.1f * (i % 15), 0, 6 * sim.wood.wood_profile[256], 0, -20, 0));
+        spawn_particle(sim,
+                       make_chip(0.1f * (i % 15), 0, 6 * sim.wood.wood_profile[256], 0, -20, 0));
         if (i % 10 == 0)
             spawn_particle(sim, make_smoke(0, 0, 6 * sim.wood.wood_profile[256]));
         update_particles(sim, 1.0f / 120);

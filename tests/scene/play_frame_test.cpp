@@ -78,7 +78,7 @@ TEST_F(SceneTest, APlayFrameAtAKnownSeedAndStep) {
     // Cut while sweeping along the middle of the piece.
     point_at(sim, input, 0);
     ASSERT_EQ(apply_action(sim, PlayAction{ActionKind::cut_press, 0, input.hands.pointer[0],
-                                            input.hands.pointer[1]}),
+                                           input.hands.pointer[1]}),
               nullptr);
     for (int frame = 0; frame < 150; ++frame) {
         point_at(sim, input, 6 * std::sin(static_cast<float>(frame) * 0.042f));

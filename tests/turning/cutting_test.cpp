@@ -23,7 +23,8 @@ TEST_F(CuttingTest, FirstBladeSlice) {
     for (const Case& c : cases) {
         hold_tool(c.tool_row);
         wood.tool_x = c.tool_x;
-        EXPECT_EQ(blade_left_slice(sim), c.left) << tool_table[c.tool_row].name << " at " << c.tool_x;
+        EXPECT_EQ(blade_left_slice(sim), c.left)
+            << tool_table[c.tool_row].name << " at " << c.tool_x;
     }
 }
 

@@ -51,7 +51,8 @@ TEST_F(PlayUpdateTest, ALevelStartsFromItsResetState) {
     EXPECT_EQ(progress.time_left, 180.0f);
     EXPECT_EQ(tools.tool_heat[3], 0.0f);
     EXPECT_EQ(progress.piece_scores[4], 0);
-    EXPECT_FALSE(controls.quit_requested || (controls.hands.held_keys & held_a_bit) || play.walking);
+    EXPECT_FALSE(controls.quit_requested || (controls.hands.held_keys & held_a_bit) ||
+                 play.walking);
     EXPECT_EQ(play.camera_eye.value, (vec3{50, -150, 0}));
     EXPECT_EQ(play.camera_eye.target, (vec3{50, -150, 0}));
     EXPECT_EQ(play.lift.value, 20.0f);
@@ -471,7 +472,8 @@ TEST_F(PlayUpdateTest, WalkingIntoTheDoorOpensTheShop) {
     EXPECT_TRUE(session.shop_open);
     EXPECT_TRUE(session.door_visit);
     EXPECT_EQ(controls.hands.held_keys, 0);
-    EXPECT_NE(apply_action(sim, PlayAction{ActionKind::motor}), nullptr) << "only purchases in the shop";
+    EXPECT_NE(apply_action(sim, PlayAction{ActionKind::motor}), nullptr)
+        << "only purchases in the shop";
     EXPECT_EQ(apply_action(sim, PlayAction{ActionKind::shop_close}), nullptr);
     EXPECT_FALSE(session.shop_open);
     EXPECT_FALSE(session.door_visit);

@@ -224,7 +224,8 @@ TEST_F(ShopTest, CardsRenderAgainWheneverTheSlotsChange) {
         {"a purchase", [](SimulationState& s) { buy_tool(s, basic_curve); }, true},
         {"the frame after it", [](SimulationState&) {}, false},
         {"a purchase refused", [](SimulationState& s) { buy_tool(s, basic_curve); }, false},
-        {"a tool broke in play", [](SimulationState& s) { s.progress.tool_slots[2] = nullptr; }, true},
+        {"a tool broke in play", [](SimulationState& s) { s.progress.tool_slots[2] = nullptr; },
+         true},
         {"the next visit", [](SimulationState&) {}, false},
         {"the last tool broke and the flat chisel came back",
          [](SimulationState& s) {
@@ -232,7 +233,8 @@ TEST_F(ShopTest, CardsRenderAgainWheneverTheSlotsChange) {
              s.progress.tool_slots[0] = &tool_table[basic_flat];
          },
          false},
-        {"the flat chisel replaced by the strong one", [](SimulationState& s) { buy_tool(s, strong_flat); }, true},
+        {"the flat chisel replaced by the strong one",
+         [](SimulationState& s) { buy_tool(s, strong_flat); }, true},
     };
     for (const Step& step : steps) {
         step.change(sim);

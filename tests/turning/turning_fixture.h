@@ -119,9 +119,9 @@ class TurningTest : public ::testing::Test {
     void stop_all_sounds() { effect(sim, SimEvent::stop_all_sounds); }
     // How many times the HUD was told of a new tool in hand.
     int tool_changes() const {
-        return static_cast<int>(std::count_if(
-            sim.report.events.begin(), sim.report.events.end(),
-            [](const SimEvent& e) { return e.kind == SimEvent::tool_changed; }));
+        return static_cast<int>(
+            std::count_if(sim.report.events.begin(), sim.report.events.end(),
+                          [](const SimEvent& e) { return e.kind == SimEvent::tool_changed; }));
     }
 
   private:

@@ -1,5 +1,5 @@
 // The best run played over again beside a level: the whole of the automated player's game
-// up to the end of a level, in the slices the game plays each frame (64 recorded frames,
+// up to the end of a level, in the slices the game plays each frame (256 recorded steps,
 // then a look at the clock), against verifying the whole game in the same run. The game
 // gives the ghost 3 ms a frame; the longest slice says whether one slice can overrun it.
 #include "replay/ghost_run.h"
@@ -55,7 +55,7 @@ void BM_GhostOfLevel(benchmark::State& state) {
         for (bool over = false; !over; ++slices) {
             // CPU time of this thread: the machine's other work does not count.
             const double start = thread_cpu_ms();
-            over = ghost.advance(64);
+            over = ghost.advance(256); // the game's steps between looks at the clock
             const double took = thread_cpu_ms() - start;
             if (took > longest_slice) {
                 longest_slice = took;

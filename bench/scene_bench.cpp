@@ -2,7 +2,6 @@
 // smoke in flight and the HUD, drawn offscreen at 1024 x 768 from the game's pack. The
 // "CPU" column is the whole process's CPU time per frame, the GL driver's threads included;
 // "Time" is the wall-clock time. The wood's geometry is also measured alone.
-#include "audio/mixer.h"
 #include "graphics/init_gl.h"
 #include "graphics/label.h"
 #include "graphics/lights.h"
@@ -14,11 +13,11 @@
 #include "scene/lathe_scene.h"
 #include "scene/shared_models.h"
 #include "scene/wood_render.h"
-#include "turning/hooks.h"
 #include "turning/particles.h"
 #include "turning/play_state.h"
 #include "turning/play_update.h"
 #include "turning/progress.h"
+#include "turning/simulation_state.h"
 #include "turning/tools.h"
 #include "turning/wood.h"
 
@@ -34,6 +33,9 @@
 namespace {
 
 const std::string data_dir = KARVELON_BENCH_DATA_DIR;
+
+// The game drawn.
+SimulationState sim;
 
 // The window, the font and the shared models, once for the whole run.
 void start_up() {
@@ -52,7 +54,6 @@ void start_up() {
     open_ui_font(data_dir + "/Vera.ttf");
     load_pack_index(data_dir + "/Karvelon.dat");
     load_shared_models();
-    turning_hooks.tool_changed = render_tool_name;
 }
 
 enum Carving { realistic, slope_changes_everywhere, blank };
@@ -65,7 +66,7 @@ void carve(float* profile, Carving carving) {
         return;
     if (carving == realistic) {
         for (int32_t j = 0; j < slice_count; ++j)
-            profile[j] = wood.target_profile[j] + 0.01f + 0.004f * std::sin(0.5f * j);
+            profile[j] = sim.wood.target_profile[j] + 0.01f + 0.004f * std::sin(0.5f * j);
         return;
     }
     profile[0] = 0.6006f;
@@ -83,40 +84,41 @@ int32_t band_count(const float* profile) {
 // chips flying and smoke rising, the HUD with five tools.
 void set_up_frame(Carving carving) {
     start_up();
-    reset_turning_state();
-    mixer = MixerState{};
-    std::srand(11);
-    start_new_game();
-    progress.level_index = 3;
-    progress.current_level = &level_table[3];
-    progress.money = 4321;
+    sim = SimulationState{};
+    seed_particle_random(sim.random, 11);
+    start_new_game(sim.progress);
+    sim.progress.level_index = 3;
+    sim.progress.current_level = &level_table[3];
+    sim.progress.money = 4321;
     for (int row : {1, 2, 4, 5})
-        progress.tool_slots[tool_table[row].slot] = &tool_table[row];
-    reset_level();
-    carve(wood.wood_profile, carving);
-    play.lift = Spring{};
-    play.hud_slide = Spring{};
-    play.spin = Spring{1000, 0, 1000};
-    play.spin_angle = 123;
-    play.motor_on = true;
-    play.camera_eye.value = vec3{0, -26, 15};
-    play.tool_reach.value = 6 * wood.wood_profile[256];
-    tools.tool_heat[0] = 2.5f;
-    wood.tool_x = 0;
+        sim.progress.tool_slots[tool_table[row].slot] = &tool_table[row];
+    reset_level(sim);
+    render_tool_name(sim);
+    carve(sim.wood.wood_profile, carving);
+    sim.play.lift = Spring{};
+    sim.play.hud_slide = Spring{};
+    sim.play.spin = Spring{1000, 0, 1000};
+    sim.play.spin_angle = 123;
+    sim.play.motor_on = true;
+    sim.play.camera_eye.value = vec3{0, -26, 15};
+    sim.play.tool_reach.value = 6 * sim.wood.wood_profile[256];
+    sim.tools.tool_heat[0] = 2.5f;
+    sim.wood.tool_x = 0;
 
     // What a second or so of cutting leaves in the air.
     for (int i = 0; i < 150; ++i) {
-        spawn_particle(make_chip(0.1f * (i % 15), 0, 6 * wood.wood_profile[256], 0, -20, 0));
+        spawn_particle(sim,
+                       make_chip(0.1f * (i % 15), 0, 6 * sim.wood.wood_profile[256], 0, -20, 0));
         if (i % 10 == 0)
-            spawn_particle(make_smoke(0, 0, 6 * wood.wood_profile[256]));
-        update_particles(1.0f / 120);
+            spawn_particle(sim, make_smoke(0, 0, 6 * sim.wood.wood_profile[256]));
+        update_particles(sim, 1.0f / 120);
     }
 }
 
 void draw_frame() {
-    draw_scene();
+    draw_scene(sim);
     begin_2d();
-    draw_hud();
+    draw_hud(sim);
     glFinish();
     SDL_GL_SwapWindow(game_window.window);
 }
@@ -126,11 +128,10 @@ void BM_play_frame(benchmark::State& state, Carving carving) {
     draw_frame(); // the first frame loads the scene's own models and pictures
     for (auto _ : state)
         draw_frame();
-    state.counters["bands"] = band_count(wood.wood_profile);
-    state.counters["chips"] = static_cast<double>(particles.chip_particles.size());
-    state.counters["puffs"] = static_cast<double>(particles.smoke_particles.size());
-    clear_particles();
-    mixer = MixerState{};
+    state.counters["bands"] = band_count(sim.wood.wood_profile);
+    state.counters["chips"] = static_cast<double>(sim.particles.chip_particles.size());
+    state.counters["puffs"] = static_cast<double>(sim.particles.smoke_particles.size());
+    clear_particles(sim);
 }
 BENCHMARK_CAPTURE(BM_play_frame, carved, realistic)
     ->Unit(benchmark::kMillisecond)
@@ -146,10 +147,10 @@ BENCHMARK_CAPTURE(BM_play_frame, blank, blank)
     ->UseRealTime();
 
 void BM_wood_vertices(benchmark::State& state, Carving carving) {
-    reset_turning_state();
-    progress.current_level = &level_table[3];
-    start_piece();
-    std::vector<float> profile(wood.wood_profile, wood.wood_profile + slice_count);
+    sim = SimulationState{};
+    sim.progress.current_level = &level_table[3];
+    start_piece(sim);
+    std::vector<float> profile(sim.wood.wood_profile, sim.wood.wood_profile + slice_count);
     carve(profile.data(), carving);
     static LitVertex vertices[max_wood_vertices];
     int32_t count = 0;
@@ -190,13 +191,13 @@ void scene_camera_and_lights() {
     perspective(50, 1024.0f / 768, 0.01f, 1000);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    look_at(play.camera_eye.value, {0, 0, 0}, {0, 0, 1});
+    look_at(sim.play.camera_eye.value, {0, 0, 0}, {0, 0, 1});
     add_model_lights(room_model);
 }
 
 void draw_part(Part part) {
-    const float eye[3] = {play.camera_eye.value.x, play.camera_eye.value.y,
-                          play.camera_eye.value.z};
+    const float eye[3] = {sim.play.camera_eye.value.x, sim.play.camera_eye.value.y,
+                          sim.play.camera_eye.value.z};
     const float white[4] = {1, 1, 1, 1};
     switch (part) {
     case clear_only:
@@ -207,20 +208,20 @@ void draw_part(Part part) {
         break;
     case wood_realistic:
     case wood_worst:
-        draw_wood(wood.wood_profile, slice_count);
+        draw_wood(sim.wood.wood_profile, slice_count);
         break;
     case axle_and_tool:
         draw_model(axle_model);
         glTranslatef(0, -14, 4);
-        draw_tool(*progress.tool_slots[0], tools.blade_edge);
+        draw_tool(*sim.progress.tool_slots[0], sim.tools.blade_edge);
         break;
     case chips_outlines_smoke:
-        draw_chips();
+        draw_chips(sim);
         glTranslatef(-25.6f, 0, 8);
-        draw_profile_outline(wood.wood_profile, white);
-        draw_profile_outline(wood.target_profile, white);
+        draw_profile_outline(sim.wood.wood_profile, white);
+        draw_profile_outline(sim.wood.target_profile, white);
         glTranslatef(25.6f, 0, -8);
-        draw_smoke(eye);
+        draw_smoke(sim, eye);
         break;
     case support:
         glEnable(GL_BLEND);
@@ -247,13 +248,12 @@ void BM_frame_part(benchmark::State& state) {
         reset_lights();
         if (part == hud_only) {
             begin_2d();
-            draw_hud();
+            draw_hud(sim);
         }
         glFinish();
         SDL_GL_SwapWindow(game_window.window);
     }
-    clear_particles();
-    mixer = MixerState{};
+    clear_particles(sim);
 }
 BENCHMARK(BM_frame_part)
     ->ArgName("part")

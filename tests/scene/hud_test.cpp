@@ -6,7 +6,6 @@
 #include "scene/hud.h"
 #include "scene_fixture.h"
 #include "support/picture.h"
-#include "turning/hooks.h"
 #include "turning/play_state.h"
 #include "turning/progress.h"
 #include "turning/tools.h"
@@ -60,19 +59,19 @@ class HudTest : public SceneTest {
             {"hand_icon.png", solid_png(64, 64, icon_colours[5])},
             {"digits.png", digit_strip()},
         });
-        turning_hooks.tool_changed = render_tool_name;
         hold_tool(0); // "Basic flat" in slot 0
+        render_tool_name(sim);
     }
 
-    static void draw(float slide) {
+    void draw(float slide, bool asking_to_leave = false) {
         play.hud_slide.value = slide;
         glClear(GL_COLOR_BUFFER_BIT);
         begin_2d();
-        draw_hud();
+        draw_hud(sim, asking_to_leave);
     }
 
     // The digits of a number drawn with its top-left corner at (x, y).
-    static std::string number_at(int x, int y, int digits) {
+    std::string number_at(int x, int y, int digits) {
         std::string out;
         for (int i = 0; i < digits; ++i) {
             const Rgb c = pixel(x + 20 * i + 10, y + 16);
@@ -84,7 +83,7 @@ class HudTest : public SceneTest {
     // An item's edges where they are on the screen: inside its colour, one pixel outside
     // something else (unless another of `items` lies there: while sliding, the money and
     // the piece score overlap). Returns whether any part of it is on the screen.
-    static bool check_edges(const Item& item, const std::vector<Item>& items = {}) {
+    bool check_edges(const Item& item, const std::vector<Item>& items = {}) {
         auto covered = [&](int x, int y) {
             return std::any_of(items.begin(), items.end(), [&](const Item& o) {
                 return &o != &item && x >= o.x && y >= o.y && x < o.x + o.width &&
@@ -172,14 +171,12 @@ TEST_F(HudTest, TheMotorButtonShowsWhatAClickWouldDo) {
 }
 
 TEST_F(HudTest, TheQuitQuestionSitsAtTheCentreWhateverTheSlide) {
-    controls.quit_requested = true;
     for (float slide : {0.0f, 74.0f}) {
-        draw(slide);
+        draw(slide, true);
         check_edges(
             {"quit question", quit_colour, screen_width / 2 - 128, screen_height / 2, 256, 128});
     }
-    controls.quit_requested = false;
-    draw(0);
+    draw(0, false);
     EXPECT_EQ(pixel(screen_width / 2, screen_height / 2 + 64), (Rgb{0, 0, 0}));
 }
 
@@ -214,10 +211,16 @@ TEST_F(HudTest, AfterTheLastPieceTheLastPiecesScoreStaysOnShow) {
 }
 
 TEST_F(HudTest, TheToolNameFollowsTheToolInHand) {
-    // Selecting a tool renders its name through the simulation's hook.
+    // Selecting a tool tells the game so by an event of the step; the game renders the
+    // name on it.
     for (int row : {0, 8, 10}) {
         progress.tool_slots[tool_table[row].slot] = &tool_table[row];
-        select_slot(tool_table[row].slot);
+        sim.report.events.clear();
+        select_slot(sim, tool_table[row].slot);
+        ASSERT_TRUE(std::any_of(sim.report.events.begin(), sim.report.events.end(),
+                                [](const SimEvent& e) { return e.kind == SimEvent::tool_changed; }))
+            << tool_table[row].name;
+        render_tool_name(sim);
         int text_width = 0, text_height = 0;
         TTF_SizeText(ui_font, tool_table[row].name, &text_width, &text_height);
         EXPECT_EQ(tool_name_label.width, next_power_of_two(text_width)) << tool_table[row].name;

@@ -11,6 +11,7 @@
 #include "scene/wood_render.h"
 #include "scene_fixture.h"
 #include "turning/particles.h"
+#include "turning/play_frame.h"
 #include "turning/play_state.h"
 #include "turning/play_update.h"
 #include "turning/progress.h"
@@ -92,19 +93,19 @@ void fill_profile(float* p, float value) {
 }
 
 // A piece carved into beads and a neck, as a player leaves it.
-void carve_piece() {
+void carve_piece(WoodState& wood) {
     for (int32_t j = 0; j < slice_count; ++j)
         wood.wood_profile[j] =
             0.7f + 0.2f * std::sin(static_cast<float>(j) * 0.06f) - (j > 300 && j < 340 ? 0.3f : 0);
 }
 
-void spawn_chips_and_smoke() {
+void spawn_chips_and_smoke(SimulationState& sim) {
     for (int i = 0; i < 40; ++i) {
-        spawn_particle(make_chip(static_cast<float>(i % 10) - 5, -3, 2, 0, -10, 10));
+        spawn_particle(sim, make_chip(static_cast<float>(i % 10) - 5, -3, 2, 0, -10, 10));
         if (i % 4 == 0)
-            spawn_particle(make_smoke(static_cast<float>(i) - 20, 0, 5));
+            spawn_particle(sim, make_smoke(static_cast<float>(i) - 20, 0, 5));
     }
-    update_particles(0.05f);
+    update_particles(sim, 0.05f);
 }
 
 float light_parameter(int light, GLenum which, int component) {
@@ -194,8 +195,8 @@ TEST_F(LatheSceneTest, ARoomWithoutSmokeFailsWithTheModelReadersMessage) {
 }
 
 TEST_F(LatheSceneTest, DrawingRoutinesLeaveTheGlStateAsTheyFoundIt) {
-    carve_piece();
-    spawn_chips_and_smoke();
+    carve_piece(wood);
+    spawn_chips_and_smoke(sim);
     const float white[4] = {1, 1, 1, 1};
     struct Case {
         const char* name;
@@ -203,43 +204,42 @@ TEST_F(LatheSceneTest, DrawingRoutinesLeaveTheGlStateAsTheyFoundIt) {
         std::function<void()> draw;
     };
     const Case cases[] = {
-        {"scene, mounted piece", [] {}, [] { draw_scene(); }},
+        {"scene, mounted piece", [&] {}, [&] { draw_scene(sim); }},
         {"scene, exploded piece with the lightsaber",
-         [] {
+         [&] {
              hold_tool(10);
              play.piece_exploded = true;
              play.explode_timer = 0.7f;
              tools.overheat_timer = 1;
          },
-         [] { draw_scene(); }},
+         [&] { draw_scene(sim); }},
         {"scene, walking",
-         [] {
+         [&] {
              play.walking = true;
              play.walker_pos = vec3{-100, -100, 20};
          },
-         [] { draw_scene(); }},
+         [&] { draw_scene(sim); }},
         {"hud",
-         [] {
+         [&] {
              for (int row : {3, 5, 6, 7, 8, 9, 10, 11})
                  progress.tool_slots[tool_table[row].slot] = &tool_table[row];
-             controls.quit_requested = true;
              tools.tool_heat[0] = 3;
              begin_2d();
          },
-         [] { draw_hud(); }},
+         [&] { draw_hud(sim, true); }},
         {"wood, all slices",
-         [] {
+         [&] {
              look_from({0, -60, 0}, {0, 0, 0});
          },
-         [] { draw_wood(wood.wood_profile, 512); }},
-        {"wood, one slice", [] {}, [] { draw_wood(wood.wood_profile, 1); }},
-        {"wood, nothing", [] {}, [] { draw_wood(wood.wood_profile, 0); }},
-        {"outline", [] {}, [&] { draw_profile_outline(wood.wood_profile, white); }},
-        {"chips", [] {}, [] { draw_chips(); }},
-        {"smoke", [] {},
-         [] {
+         [&] { draw_wood(wood.wood_profile, 512); }},
+        {"wood, one slice", [&] {}, [&] { draw_wood(wood.wood_profile, 1); }},
+        {"wood, nothing", [&] {}, [&] { draw_wood(wood.wood_profile, 0); }},
+        {"outline", [&] {}, [&] { draw_profile_outline(wood.wood_profile, white); }},
+        {"chips", [&] {}, [&] { draw_chips(sim); }},
+        {"smoke", [&] {},
+         [&] {
              const float eye[3] = {0, -60, 0};
-             draw_smoke(eye);
+             draw_smoke(sim, eye);
          }},
     };
     // Every routine that blends sets this function itself.
@@ -258,13 +258,20 @@ TEST_F(LatheSceneTest, DrawingRoutinesLeaveTheGlStateAsTheyFoundIt) {
 }
 
 TEST_F(LatheSceneTest, TheSceneLeavesItsViewAndNoLights) {
-    draw_scene();
+    play.camera_eye.value = vec3{30, -40, 12}; // somewhere the step's view has not been
+    const LatheView stepped = controls.lathe_view;
+    ASSERT_NE(stepped.modelview_matrix,
+              current_lathe_view(sim, screen_width, screen_height).modelview_matrix);
+    draw_scene(sim);
     GLint mode = 0;
     glGetIntegerv(GL_MATRIX_MODE, &mode);
     EXPECT_EQ(mode, GL_MODELVIEW);
     mat4 modelview{};
     glGetFloatv(GL_MODELVIEW_MATRIX, modelview.data());
-    EXPECT_EQ(modelview, controls.lathe_view.modelview_matrix);
+    EXPECT_EQ(modelview, current_lathe_view(sim, screen_width, screen_height).modelview_matrix);
+    // Drawing reads the simulation: the view of its last step stays as the step left it.
+    EXPECT_EQ(controls.lathe_view.modelview_matrix, stepped.modelview_matrix);
+    EXPECT_EQ(controls.lathe_view.projection_matrix, stepped.projection_matrix);
     EXPECT_EQ(light_state.light_count, 0);
     EXPECT_TRUE(glIsEnabled(GL_LIGHT0));
     for (int i = 1; i < max_lights; ++i)
@@ -273,6 +280,8 @@ TEST_F(LatheSceneTest, TheSceneLeavesItsViewAndNoLights) {
     EXPECT_FALSE(glIsEnabled(GL_BLEND));
 }
 
+// The view the pointer maps through is worked out from the simulation and a window size
+// alone, and the scene is drawn with exactly that view of the window.
 TEST_F(LatheSceneTest, TheLatheViewIsTheViewTheSceneWasDrawnWith) {
     struct Case {
         const char* name;
@@ -286,13 +295,16 @@ TEST_F(LatheSceneTest, TheLatheViewIsTheViewTheSceneWasDrawnWith) {
         play.camera_eye.value = vec3{40, -60, 20};
         play.look_x = 5;
         play.walker_pos = vec3{-120, -80, 30};
-        controls.camera_yaw = 0.3f;
-        controls.camera_pitch = 0.2f;
+        controls.hands.camera_yaw = 0.3f;
+        controls.hands.camera_pitch = 0.2f;
         screen_height = c.height;
-        draw_scene();
+        draw_scene(sim);
         screen_height = 768;
+        mat4 drawn_projection{}, drawn_modelview{};
+        glGetFloatv(GL_PROJECTION_MATRIX, drawn_projection.data());
+        glGetFloatv(GL_MODELVIEW_MATRIX, drawn_modelview.data());
 
-        const LatheView& view = controls.lathe_view;
+        const LatheView view = current_lathe_view(sim, 1024, c.height);
         const float aspect = 1024.0f / static_cast<float>(std::max(c.height, 1));
         ASSERT_TRUE(all_finite(view.projection_matrix));
         expect_near(view.projection_matrix,
@@ -305,6 +317,8 @@ TEST_F(LatheSceneTest, TheLatheViewIsTheViewTheSceneWasDrawnWith) {
         expect_near(view.modelview_matrix, look_at_matrix(eye, centre, {0, 0, 1}));
         EXPECT_EQ(view.width, 1024);
         EXPECT_EQ(view.height, c.height);
+        expect_near(drawn_projection, view.projection_matrix);
+        expect_near(drawn_modelview, view.modelview_matrix);
     }
 }
 
@@ -344,7 +358,7 @@ TEST_F(LatheSceneTest, LightsGoToTheLightsaberThenTheChipsThenTheRoom) {
             expected.resize(max_lights);
 
         mark_lights_unused();
-        draw_scene();
+        draw_scene(sim);
         const auto colours = handed_out_colours();
         ASSERT_EQ(colours.size(), expected.size());
         for (size_t i = 0; i < expected.size(); ++i)
@@ -359,7 +373,7 @@ TEST_F(LatheSceneTest, TheLightsabersLightsFollowTheToolAlongThePiece) {
     wood.tool_x = 7;
     play.tool_reach.value = 4;
     tools.overheat_timer = 0.5f;
-    draw_scene();
+    draw_scene(sim);
     Model saber;
     load_model(saber, "lightsaber.obj");
     const GroupLight* light = nullptr;
@@ -369,7 +383,7 @@ TEST_F(LatheSceneTest, TheLightsabersLightsFollowTheToolAlongThePiece) {
     ASSERT_NE(light, nullptr);
     // GL keeps light positions in eye coordinates.
     const vec3 at = light->position + vec3{7, -0.7f * 4 - 10, 10 * 0.5f + 0.7f * 4};
-    const mat4& m = controls.lathe_view.modelview_matrix;
+    const mat4 m = current_lathe_view(sim, screen_width, screen_height).modelview_matrix;
     const float expected[3] = {m[0] * at.x + m[4] * at.y + m[8] * at.z + m[12],
                                m[1] * at.x + m[5] * at.y + m[9] * at.z + m[13],
                                m[2] * at.x + m[6] * at.y + m[10] * at.z + m[14]};
@@ -380,7 +394,7 @@ TEST_F(LatheSceneTest, TheLightsabersLightsFollowTheToolAlongThePiece) {
 TEST_F(LatheSceneTest, BeyondEightLightsTheLastRoomLightsAreDropped) {
     hold_tool(10);
     particles.chip_particles = {make_chip(0, 0, 0, 0, 0, 0)};
-    draw_scene(); // everything else of the scene is loaded from the game's pack
+    draw_scene(sim); // everything else of the scene is loaded from the game's pack
 
     // A room of nine lamps, each far enough from the others to light on its own.
     std::string obj = "mtllib lamps.mtl\n", mtl;
@@ -401,7 +415,7 @@ TEST_F(LatheSceneTest, BeyondEightLightsTheLastRoomLightsAreDropped) {
     ASSERT_EQ(room_lights.size(), 9u);
 
     mark_lights_unused();
-    draw_scene();
+    draw_scene(sim);
     const auto colours = handed_out_colours();
     ASSERT_EQ(colours.size(), 8u);
     // The lightsaber's one light and the chips' light come first; six lamps fit.
@@ -413,6 +427,7 @@ TEST_F(LatheSceneTest, BeyondEightLightsTheLastRoomLightsAreDropped) {
 }
 
 TEST(ParticleLight, ChipsLightOnlyWhenTheirWeightIsEnough) {
+    SimulationState sim;
     struct Case {
         const char* name;
         std::vector<float> ages;
@@ -436,12 +451,11 @@ TEST(ParticleLight, ChipsLightOnlyWhenTheirWeightIsEnough) {
             p.age = age;
             chips.push_back(p);
         }
-        particles.chip_particles = chips;
-        add_particle_light();
+        sim.particles.chip_particles = chips;
+        add_particle_light(sim);
         EXPECT_EQ(light_state.light_count, c.light ? 1 : 0) << c.name;
         reset_lights();
     }
-    particles.chip_particles.clear();
 }
 
 TEST_F(LatheSceneTest, TheChipLightSitsAtTheWeightedCentreOfTheChips) {
@@ -451,7 +465,7 @@ TEST_F(LatheSceneTest, TheChipLightSitsAtTheWeightedCentreOfTheChips) {
     older.age = 0.1f; // weight 0.5
     older.r = 1, older.g = 0.5f, older.b = 0.25f;
     particles.chip_particles = {young, older};
-    add_particle_light();
+    add_particle_light(sim);
     ASSERT_EQ(light_state.light_count, 1);
     EXPECT_NEAR(light_parameter(0, GL_POSITION, 0), 1, 1e-5f);
     EXPECT_NEAR(light_parameter(0, GL_POSITION, 1), 2, 1e-5f);
@@ -464,22 +478,22 @@ TEST_F(LatheSceneTest, TheChipLightSitsAtTheWeightedCentreOfTheChips) {
 }
 
 TEST_F(LatheSceneTest, AnExplodedPieceStartsWhereTheMountedPieceWas) {
-    carve_piece();
+    carve_piece(wood);
     wood.tool_x = 0;
     play.camera_eye.value = vec3{0, -45, 10};
     play.look_x = 0;
-    draw_scene();
+    draw_scene(sim);
     const std::vector<Rgb> mounted = frame();
 
     play.piece_exploded = true;
     play.explode_timer = 0;
-    draw_scene();
+    draw_scene(sim);
     const std::vector<Rgb> halves = frame();
     // Only the lighting of the two slices at the break may differ.
     EXPECT_LT(differing_pixels(mounted, halves), 200);
 
     play.explode_timer = 0.5f;
-    draw_scene();
+    draw_scene(sim);
     EXPECT_GT(differing_pixels(mounted, frame()), 5000);
 }
 
@@ -537,7 +551,7 @@ TEST_F(LatheSceneTest, SmokeTurnsTowardsTheEyeAndShrinksSeenFromAbove) {
         const vec3 centre = c.eye == vec3{} ? vec3{0, 1, 0} : vec3{};
         look_from(c.eye, centre);
         const float eye[3] = {c.eye.x, c.eye.y, c.eye.z};
-        draw_smoke(eye);
+        draw_smoke(sim, eye);
         EXPECT_EQ(pixel(512, 384) == (Rgb{255, 255, 255}), c.seen) << c.name;
         EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR)) << c.name;
     }
@@ -554,7 +568,7 @@ TEST_F(LatheSceneTest, ChipsFadeAndEveryChipIsDrawn) {
             chip.age = x < 25 ? 0 : 1; // the right half has faded to half
             particles.chip_particles.push_back(chip);
         }
-    draw_chips();
+    draw_chips(sim);
     int opaque = 0, faded = 0;
     for (int y = 0; y < 50; ++y)
         for (int x = 0; x < 50; ++x) {
@@ -572,7 +586,11 @@ TEST_F(LatheSceneTest, ChipsFadeAndEveryChipIsDrawn) {
 // plain list of lit triangles, the axle and the held chisel, then the outlines and the
 // see-through support. The frame must look the same however the scene orders and feeds
 // its drawing.
-void draw_scene_farthest_first() {
+void draw_scene_farthest_first(const SimulationState& sim) {
+    const PlayState& play = sim.play;
+    const WoodState& wood = sim.wood;
+    const ToolState& tools = sim.tools;
+    const ProgressState& progress = sim.progress;
     look_from(play.camera_eye.value, {play.look_x, 0, 0});
     add_model_lights(room_model);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -624,7 +642,7 @@ void draw_scene_farthest_first() {
 }
 
 TEST_F(LatheSceneTest, TheFrameLooksAsWhenDrawnFarthestFirst) {
-    carve_piece();
+    carve_piece(wood);
     const struct {
         const char* name;
         vec3 eye;
@@ -638,9 +656,9 @@ TEST_F(LatheSceneTest, TheFrameLooksAsWhenDrawnFarthestFirst) {
         wood.tool_x = v.tool_x;
         play.spin_angle = 37;
         play.tool_reach.value = 6 * wood.wood_profile[256];
-        draw_scene();
+        draw_scene(sim);
         const std::vector<Rgb> drawn = frame();
-        draw_scene_farthest_first();
+        draw_scene_farthest_first(sim);
         const std::vector<Rgb> reference = frame();
         int differing = 0;
         for (size_t i = 0; i < drawn.size(); ++i)

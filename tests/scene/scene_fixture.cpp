@@ -15,8 +15,8 @@
 #include "support/pack_file.h"
 #include "support/picture.h"
 #include "support/temp_dir.h"
-#include "turning/hooks.h"
 #include "turning/particles.h"
+#include "turning/play_frame.h"
 #include "turning/play_update.h"
 #include "turning/progress.h"
 #include "turning/tools.h"
@@ -67,13 +67,15 @@ void SceneEnvironment::SetUp() {
 void SceneTest::SetUp() {
     ASSERT_NE(game_window.context, nullptr) << "no GL context";
     use_real_pack();
-    reset_turning_state();
-    turning_hooks = TurningHooks{};
+    sim = SimulationState{};
     mixer = MixerState{};
-    std::srand(1);
-    start_new_game();
+    seed_particle_random(sim.random, 1);
+    start_new_game(progress);
     progress.current_level = &level_table[0];
-    reset_level();
+    controls.hands.view_width = screen_width;
+    controls.hands.view_height = screen_height;
+    reset_level(sim);
+    controls.lathe_view = current_lathe_view(sim, screen_width, screen_height);
 
     // Fresh scene modules: what they load comes from the pack of this test.
     hud = HudState{};
@@ -95,9 +97,8 @@ void SceneTest::SetUp() {
 
 void SceneTest::TearDown() {
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
-    clear_particles();
+    clear_particles(sim);
     mixer = MixerState{};
-    turning_hooks = TurningHooks{};
 }
 
 Rgb SceneTest::pixel(int x, int y) {
@@ -124,7 +125,7 @@ void SceneTest::hold_tool(int32_t row) {
     const ToolSpec& tool = tool_table[row];
     progress.tool_slots[tool.slot] = &tool;
     progress.selected_slot = tool.slot;
-    setup_tool();
+    setup_tool(sim);
 }
 
 // Registered before gtest_main runs the tests.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "graphics/gl.h"
+#include "turning/simulation_state.h"
 
 #include <cstdint>
 #include <gtest/gtest.h>
@@ -33,10 +34,26 @@ void use_real_pack();
 void use_test_pack(const std::vector<std::pair<std::string, std::string>>& assets);
 
 // Every test starts from a fresh simulation (a new game on the first level, with the
-// basic chisel in hand), fresh scene modules, the real pack, the game's fixed GL state
-// with only light 0 on, a cleared frame and the 2-D projection.
+// basic chisel in hand, its view the window's), fresh scene modules, the real pack, the
+// game's fixed GL state with only light 0 on, a cleared frame and the 2-D projection. The
+// simulation is the test's own, or the one handed in (the screens show the game's); the
+// tests reach its parts under their usual names.
 class SceneTest : public ::testing::Test {
+  private:
+    SimulationState own_sim_;
+
   protected:
+    SceneTest() : SceneTest(own_sim_) {}
+    explicit SceneTest(SimulationState& simulation) : sim(simulation) {}
+
+    SimulationState& sim;
+    ProgressState& progress = sim.progress;
+    PlayState& play = sim.play;
+    PlayControls& controls = sim.controls;
+    WoodState& wood = sim.wood;
+    ToolState& tools = sim.tools;
+    ParticleState& particles = sim.particles;
+
     void SetUp() override;
     void TearDown() override;
 
@@ -45,5 +62,5 @@ class SceneTest : public ::testing::Test {
     // The whole frame, rows top down.
     static std::vector<Rgb> frame();
     // Puts a tool of the table into its slot and selects it.
-    static void hold_tool(int32_t row);
+    void hold_tool(int32_t row);
 };

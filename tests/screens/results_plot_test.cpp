@@ -35,14 +35,14 @@ class ResultsPlotTest : public ScreensTest {
   protected:
     // Level 1 played like this: its first piece cut exactly to the target and paid, the
     // second left on the lathe untouched when the time ran out, the third never reached.
-    static void play_first_level() {
+    void play_first_level() {
         progress.current_level = &level_table[0];
-        reset_level();
+        reset_level(sim);
         std::memcpy(wood.wood_profile, wood.target_profile, sizeof wood.wood_profile);
-        score_piece();
-        note_finished_piece();
+        score_piece(sim);
+        note_finished_piece(sim);
         play.piece_index = 1;
-        start_piece();
+        start_piece(sim);
         progress.level_over = true;
     }
     // The colour of the strip along the bottom of piece i's plot, at slice `slice`.
@@ -63,7 +63,7 @@ TEST_F(ResultsPlotTest, EachPlotStandsUnderItsPieceAtEverySize) {
             SCOPED_TRACE(std::to_string(size.w) + " x " + std::to_string(size.h) + ", level " +
                          std::to_string(level + 1));
             progress.current_level = &level_table[level];
-            reset_level();
+            reset_level(sim);
             piece_row.carousel = Spring{};
             enter_results_screen();
             const int32_t n = piece_row.piece_count;
@@ -126,7 +126,7 @@ TEST_F(ResultsPlotTest, TheStripsAreDrawnInEachPiecesColours) {
 // red.
 TEST_F(ResultsPlotTest, APieceThatBlewUpIsRedThroughout) {
     progress.current_level = &level_table[0];
-    reset_level();
+    reset_level(sim);
     std::memcpy(wood.wood_profile, wood.target_profile, sizeof wood.wood_profile);
     wood.wood_profile[250] = 0.04f;
     progress.piece_scores[0] = 0;

@@ -18,7 +18,8 @@
 #include <cstdlib>
 
 void ScreensTest::SetUp() {
-    SceneTest::SetUp();
+    SceneTest::SetUp(); // the game's simulation fresh
+    live_step = StepInput{};
     setenv("KARVELON_HIGHSCORE_SERVER", "127.0.0.1:1", 1);
     // What the screens keep for the player (the records database) stays in the test's own
     // folder, removed when the tests end.

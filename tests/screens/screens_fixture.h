@@ -1,6 +1,7 @@
 #pragma once
 
 #include "scene/scene_fixture.h"
+#include "turning/live_game.h"
 
 #include <SDL.h>
 
@@ -9,6 +10,8 @@
 // nothing listens).
 class ScreensTest : public SceneTest {
   protected:
+    // The screens show the game being played in this process.
+    ScreensTest() : SceneTest(game) {}
     void SetUp() override;
     void TearDown() override;
 

@@ -167,8 +167,8 @@ TEST_F(ShopScrollTest, APurchaseClosesTheRowUpWithoutAJump) {
         resize_screen(size.w, size.h);
         for (const bool at_right_end : {false, true}) {
             SCOPED_TRACE(at_right_end ? "right end" : "middle");
-            reset_turning_state();
-            start_new_game();
+            sim = SimulationState{};
+            start_new_game(progress);
             progress.current_level = &level_table[5];
             progress.level_index = 5;
             progress.money = 1000000;

@@ -9,6 +9,7 @@
 #include "turning/play_frame.h"
 #include "turning/play_update.h"
 #include "turning/progress.h"
+#include "turning/random.h"
 #include "turning/shop.h"
 #include "turning/tools.h"
 
@@ -86,8 +87,8 @@ TEST_F(ShopTest, ABuyButtonSellsItsToolForItsPrice) {
 TEST_F(ShopTest, ADoubleClickBuysOneTool) {
     for (const bool left_end : {true, false}) {
         SCOPED_TRACE(left_end ? "left end" : "right end");
-        reset_turning_state();
-        start_new_game();
+        sim = SimulationState{};
+        start_new_game(progress);
         progress.current_level = &level_table[0];
         progress.money = 5000;
         take_action(PlayAction{ActionKind::shop_open, 0, 0, 0});
@@ -195,12 +196,11 @@ TEST_F(ShopTest, EnteringResetsTheVisitAndKeepsTheScroll) {
 // The shop's smoke draws its random numbers from the screens' own generator: however long
 // the shop runs, the simulation's next draws are the ones it would have had anyway.
 TEST_F(ShopTest, TheShopsSmokeLeavesTheSimulationsRandomNumbersAlone) {
-    std::srand(7);
+    ParticleRandom untouched = sim.random;
     std::vector<int> expected;
     for (int i = 0; i < 8; ++i)
-        expected.push_back(std::rand());
+        expected.push_back(random_draw(untouched));
 
-    std::srand(7);
     enter_shop();
     int most_puffs = 0;
     for (int frame = 0; frame < 200; ++frame) {
@@ -210,9 +210,9 @@ TEST_F(ShopTest, TheShopsSmokeLeavesTheSimulationsRandomNumbersAlone) {
     EXPECT_GT(most_puffs, 0) << "the room's outlet never puffed";
     std::vector<int> drawn;
     for (int i = 0; i < 8; ++i)
-        drawn.push_back(std::rand());
+        drawn.push_back(random_draw(sim.random));
     EXPECT_EQ(drawn, expected);
-    clear_particles();
+    clear_particles(sim);
 }
 
 // One frame of the shop drawn for real: the room, the row and the overlay, with the buy

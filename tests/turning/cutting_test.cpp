@@ -23,20 +23,21 @@ TEST_F(CuttingTest, FirstBladeSlice) {
     for (const Case& c : cases) {
         hold_tool(c.tool_row);
         wood.tool_x = c.tool_x;
-        EXPECT_EQ(blade_left_slice(), c.left) << tool_table[c.tool_row].name << " at " << c.tool_x;
+        EXPECT_EQ(blade_left_slice(sim), c.left)
+            << tool_table[c.tool_row].name << " at " << c.tool_x;
     }
 }
 
 TEST_F(CuttingTest, FlatBladeAtTheMiddleOfAFreshBlank) {
     // Basic flat, cut rate 0.0001, at x = 0 on a 0.5 blank, full spin, one 0.02 s frame.
     engage_at(0);
-    cutting_step(0.02f);
+    cutting_step(sim, 0.02f);
     EXPECT_FLOAT_EQ(tools.tool_heat[0], 0.06f);
     for (int32_t i = 0; i < slice_count; ++i) {
         float expected = (i >= 249 && i <= 263) ? 0.498f : 0.5f;
         ASSERT_FLOAT_EQ(wood.wood_profile[i], expected) << "slice " << i;
     }
-    EXPECT_EQ(blade_left_slice(), 249);
+    EXPECT_EQ(blade_left_slice(sim), 249);
 }
 
 TEST_F(CuttingTest, BladeOverTheLeftEndCutsOnlyWoodThatExists) {
@@ -44,9 +45,9 @@ TEST_F(CuttingTest, BladeOverTheLeftEndCutsOnlyWoodThatExists) {
     for (int32_t i = 0; i < 8; ++i)
         wood.wood_profile[i] = 0.3f;
     wood.wood_profile[8] = 0.45f; // just past the blade: must not count or be cut
-    EXPECT_FLOAT_EQ(contact_height(wood.wood_profile, -7), 0.3f);
+    EXPECT_FLOAT_EQ(contact_height(sim, wood.wood_profile, -7), 0.3f);
     engage_at(-25.6f);
-    cutting_step(0.02f);
+    cutting_step(sim, 0.02f);
     for (int32_t i = 0; i < 8; ++i)
         EXPECT_FLOAT_EQ(wood.wood_profile[i], 0.298f) << i;
     EXPECT_FLOAT_EQ(wood.wood_profile[8], 0.45f);
@@ -55,15 +56,15 @@ TEST_F(CuttingTest, BladeOverTheLeftEndCutsOnlyWoodThatExists) {
 TEST_F(CuttingTest, BladeOverTheRightEndCutsOnlyWoodThatExists) {
     hold_tool(2); // wide flat: left = 497, slices 497..511 are wood, the rest hangs over
     engage_at(25.6f);
-    cutting_step(0.02f);
+    cutting_step(sim, 0.02f);
     EXPECT_FLOAT_EQ(wood.wood_profile[496], 0.5f);
     for (int32_t i = 497; i < slice_count; ++i)
         EXPECT_FLOAT_EQ(wood.wood_profile[i], 0.498f) << i;
 }
 
 TEST_F(CuttingTest, NoBladeOverTheWoodTouchesNothing) {
-    EXPECT_EQ(contact_height(wood.wood_profile, -20), -100.0f);
-    EXPECT_EQ(contact_height(wood.wood_profile, 512), -100.0f);
+    EXPECT_EQ(contact_height(sim, wood.wood_profile, -20), -100.0f);
+    EXPECT_EQ(contact_height(sim, wood.wood_profile, 512), -100.0f);
 }
 
 TEST_F(CuttingTest, TheHighestPointUnderTheBladeSetsTheLevel) {
@@ -71,7 +72,7 @@ TEST_F(CuttingTest, TheHighestPointUnderTheBladeSetsTheLevel) {
     for (int32_t i = 249; i < 256; ++i)
         wood.wood_profile[i] = 0.3f;
     engage_at(0);
-    cutting_step(0.02f);
+    cutting_step(sim, 0.02f);
     EXPECT_FLOAT_EQ(wood.wood_profile[250], 0.3f);
     EXPECT_FLOAT_EQ(wood.wood_profile[260], 0.498f);
 }
@@ -79,7 +80,7 @@ TEST_F(CuttingTest, TheHighestPointUnderTheBladeSetsTheLevel) {
 TEST_F(CuttingTest, ACurvedBladeTouchesWithItsDeepestPointFirst) {
     hold_tool(1); // basic curve, slot 2: the edge dips 0.0995 at blade slices 7 and 8
     engage_at(0);
-    cutting_step(0.02f);
+    cutting_step(sim, 0.02f);
     // The tool level is set where the dip touches the blank, so only the dip cuts.
     EXPECT_NEAR(wood.wood_profile[249 + 7], 0.498f, 1e-6);
     EXPECT_NEAR(wood.wood_profile[249 + 8], 0.498f, 1e-6);
@@ -90,7 +91,7 @@ TEST_F(CuttingTest, ACurvedBladeTouchesWithItsDeepestPointFirst) {
     }
     // Many frames later the groove has the blade's shape.
     for (int32_t frame = 0; frame < 200; ++frame)
-        cutting_step(0.02f);
+        cutting_step(sim, 0.02f);
     const float bottom = wood.wood_profile[256];
     EXPECT_NEAR(wood.wood_profile[249] - bottom, 0.0995f, 1e-3);
     EXPECT_NEAR(wood.wood_profile[252] - bottom, 0.0995f - 0.0588f, 1e-3); // edge 3: -0.1 sin(pi/5)
@@ -99,7 +100,7 @@ TEST_F(CuttingTest, ACurvedBladeTouchesWithItsDeepestPointFirst) {
 TEST_F(CuttingTest, NoSpinNoCutNoHeatButTheScoreIsRecomputed) {
     engage_at(0, 0);
     progress.piece_scores[0] = 321;
-    cutting_step(0.02f);
+    cutting_step(sim, 0.02f);
     for (float v : wood.wood_profile)
         ASSERT_EQ(v, 0.5f);
     EXPECT_EQ(tools.tool_heat[0], 0.0f);
@@ -107,7 +108,7 @@ TEST_F(CuttingTest, NoSpinNoCutNoHeatButTheScoreIsRecomputed) {
 }
 
 // Sets every slice under the flat blade at x = 0 so that one frame's cut lands on `at`.
-float prepare_cut_landing_on(float at, float dt) {
+float prepare_cut_landing_on(WoodState& wood, float at, float dt) {
     const float advance = dt * 1000 * 0.0001f;
     float v = at + advance;
     while (v - advance < at)
@@ -134,11 +135,11 @@ TEST_F(CuttingTest, ExplosionThreshold) {
         SetUp();
         hold_tool(0);
         engage_at(0);
-        start_cutting();
+        start_cutting(sim);
         progress.piece_scores[0] = 500;
-        float v = prepare_cut_landing_on(c.lands_on, 0.02f);
+        float v = prepare_cut_landing_on(wood, c.lands_on, 0.02f);
         ASSERT_EQ(v - 0.02f * 1000 * 0.0001f, c.lands_on);
-        cutting_step(0.02f);
+        cutting_step(sim, 0.02f);
         EXPECT_EQ(play.piece_exploded, c.explodes) << c.lands_on;
         EXPECT_EQ(wood.wood_profile[249], c.lands_on) << "the cut value is stored";
         if (c.explodes) {
@@ -146,10 +147,10 @@ TEST_F(CuttingTest, ExplosionThreshold) {
             EXPECT_EQ(wood.wood_profile[250], v);
             EXPECT_EQ(progress.piece_scores[0], 0);
             EXPECT_FALSE(wood.cutting);
-            EXPECT_EQ(count_playing(cutting_sound), 0);
-            const PlayingSound* bang = find_playing(explosion_sound.sound);
+            EXPECT_EQ(count_playing(SimSound::cutting), 0);
+            const SimEvent* bang = find_playing(SimSound::explosion);
             ASSERT_NE(bang, nullptr);
-            EXPECT_EQ(bang->repeats, 0);
+            EXPECT_EQ(bang->loops, 0);
             EXPECT_EQ(particles.smoke_particles.size(), 15u);
             EXPECT_EQ(particles.chip_particles.size(), 15u);
             for (const Particle& p : particles.chip_particles) {
@@ -161,7 +162,7 @@ TEST_F(CuttingTest, ExplosionThreshold) {
         } else {
             EXPECT_EQ(wood.wood_profile[263], c.lands_on);
             EXPECT_TRUE(wood.cutting);
-            EXPECT_EQ(count_playing(explosion_sound.sound), 0);
+            EXPECT_EQ(count_playing(SimSound::explosion), 0);
         }
     }
 }
@@ -170,7 +171,7 @@ TEST_F(CuttingTest, SandingAFlatStretchRemovesNothing) {
     hold_tool(4); // sanding hand
     engage_at(0);
     for (int32_t frame = 0; frame < 10; ++frame)
-        cutting_step(0.02f);
+        cutting_step(sim, 0.02f);
     for (float v : wood.wood_profile)
         ASSERT_EQ(v, 0.5f);
     // Heat still rises: the hand rubs the wood.
@@ -184,7 +185,7 @@ TEST_F(CuttingTest, SandingLowersARidgeByAtMostTheCutRate) {
     wood.wood_profile[256] = 0.5f; // a sharp ridge under the hand
     wood.wood_profile[246] = 0.3f; // a groove: never raised
     engage_at(0);
-    cutting_step(0.02f);
+    cutting_step(sim, 0.02f);
     // s * cut rate * dt = 1000 * 0.00003 * 0.02 = 0.0006, well short of the local mean.
     EXPECT_FLOAT_EQ(wood.wood_profile[256], 0.5f - 1000 * 0.00003f * 0.02f);
     EXPECT_FLOAT_EQ(wood.wood_profile[246], 0.3f);
@@ -199,15 +200,15 @@ TEST_F(CuttingTest, SandingLowersARidgeByAtMostTheCutRate) {
     wood.wood_profile[256] = 0.4001f;
     float mean = local_mean(wood.wood_profile, 256);
     engage_at(0);
-    cutting_step(0.02f);
+    cutting_step(sim, 0.02f);
     EXPECT_EQ(wood.wood_profile[256], mean);
     EXPECT_GT(mean, 0.4f);
 }
 
 TEST_F(CuttingTest, EveryCutSliceThrowsAChipInALongFrame) {
-    // At dt = 0.2 the chip test random_range(0, 5) < 10 always fires.
+    // At dt = 0.2 the chip test random_range(sim.random, 0, 5) < 10 always fires.
     engage_at(0);
-    cutting_step(0.2f);
+    cutting_step(sim, 0.2f);
     ASSERT_EQ(particles.chip_particles.size(), 15u);
     EXPECT_TRUE(particles.smoke_particles.empty()); // a cold tool does not smoke
     int32_t slice = 249;
@@ -231,7 +232,7 @@ TEST_F(CuttingTest, AHotToolSmokes) {
     // Far above its limit the smoke test fires on every cut slice: smoke then a chip.
     tools.tool_heat[0] = 20;
     engage_at(0);
-    cutting_step(0.2f);
+    cutting_step(sim, 0.2f);
     EXPECT_EQ(particles.smoke_particles.size(), 15u);
     EXPECT_EQ(particles.chip_particles.size(), 30u);
     for (const Particle& p : particles.smoke_particles) {

@@ -12,24 +12,24 @@ class GoldenRun : public TurningTest {
   protected:
     static constexpr float dt = 0.02f;
 
-    static void mount(int32_t level, int32_t piece) {
+    void mount(int32_t level, int32_t piece) {
         progress.current_level = &level_table[level];
         play.piece_index = piece;
-        start_piece();
+        start_piece(sim);
     }
     // Holds the tool with its first blade slice over `left` for a number of frames.
-    static void cut(int32_t tool_row, int32_t left, int32_t frames) {
+    void cut(int32_t tool_row, int32_t left, int32_t frames) {
         if (progress.tool_slots[tool_table[tool_row].slot] != &tool_table[tool_row])
             hold_tool(tool_row);
         else
-            select_slot(tool_table[tool_row].slot);
+            select_slot(sim, tool_table[tool_row].slot);
         const int32_t width = blade_shapes[tool_table[tool_row].slot].width;
         engage_at(static_cast<float>(left - 0.5 + 0.5 * width - 256) / 10 + 0.02f);
-        EXPECT_EQ(blade_left_slice(), left);
-        start_cutting();
+        EXPECT_EQ(blade_left_slice(sim), left);
+        start_cutting(sim);
         for (int32_t f = 0; f < frames && wood.cutting; ++f)
-            cutting_step(dt);
-        stop_cutting();
+            cutting_step(sim, dt);
+        stop_cutting(sim);
     }
     struct Expected {
         int32_t score;
@@ -38,7 +38,7 @@ class GoldenRun : public TurningTest {
         size_t chips, smoke;
         std::initializer_list<std::pair<int32_t, float>> profile;
     };
-    static void check(const char* stage, const Expected& e) {
+    void check(const char* stage, const Expected& e) {
         SCOPED_TRACE(stage);
         EXPECT_EQ(progress.piece_scores[play.piece_index], e.score);
         EXPECT_FLOAT_EQ(tools.tool_heat[e.slot], e.heat);
@@ -49,14 +49,14 @@ class GoldenRun : public TurningTest {
         // Wherever the score stands, it is the formula's.
         if (!play.piece_exploded) {
             int32_t stored = progress.piece_scores[play.piece_index];
-            score_piece();
+            score_piece(sim);
             EXPECT_EQ(progress.piece_scores[play.piece_index], stored);
         }
     }
 };
 
 TEST_F(GoldenRun, ScriptedCutsOnThreeTargets) {
-    seed_particle_random(20111216);
+    seed_particle_random(sim.random, 20111216);
 
     // Target 1 (level 1, first piece): three grooves of 0.3 on a 0.5 blank. The flat
     // chisel steps along the middle groove, 100 frames at each of 7 places: 100 x 0.002

@@ -14,10 +14,10 @@ class LevelPlaythrough : public TurningTest {
     int32_t coins = 0;
 
     void frame() {
-        size_t before = count_playing(coin_sound.sound);
-        play_update(dt);
+        size_t before = count_playing(SimSound::coin);
+        play_update(sim, dt);
         ++frames;
-        coins += static_cast<int32_t>(count_playing(coin_sound.sound) - before);
+        coins += static_cast<int32_t>(count_playing(SimSound::coin) - before);
     }
     bool wait_until(const std::function<bool()>& done) {
         while (!done()) {
@@ -30,46 +30,46 @@ class LevelPlaythrough : public TurningTest {
     void press_space() {
         if (play.lift.value < 0.1f && !play.piece_exploded && !tools.tool_overheated &&
             !wood.cutting)
-            toggle_motor();
+            toggle_motor(sim);
     }
     void click_wood() {
         if (play.motor_on && !play.piece_exploded && !tools.tool_overheated)
-            start_cutting();
+            start_cutting(sim);
     }
     // Cuts a flat floor under the flat chisel at blade slices left..left+14 down to
     // `depth`, letting the chisel cool whenever it gets hot.
     void cut_floor(int32_t left, float depth) {
         point_at((left - 249 + 0.5f) / 10);
         frame();
-        EXPECT_EQ(blade_left_slice(), left);
+        EXPECT_EQ(blade_left_slice(sim), left);
         const int32_t middle = left + 7;
         while (!progress.level_over) {
-            float advance = dt * play.spin.value * selected_tool().cut_rate;
+            float advance = dt * play.spin.value * selected_tool(sim).cut_rate;
             if (wood.wood_profile[middle] - advance < depth)
                 break;
             if (tools.tool_heat[progress.selected_slot] > 3.5f) {
-                stop_cutting();
-                wait_until([] { return tools.tool_heat[progress.selected_slot] < 0.5f; });
+                stop_cutting(sim);
+                wait_until([&] { return tools.tool_heat[progress.selected_slot] < 0.5f; });
             }
             if (!wood.cutting)
                 click_wood();
             frame();
         }
-        stop_cutting();
+        stop_cutting(sim);
     }
     // Stops the motor and waits for the piece to be lifted off and paid.
     void finish_piece() {
         const int32_t index = play.piece_index;
-        wait_until([] { return play.lift.value < 0.1f; });
+        wait_until([&] { return play.lift.value < 0.1f; });
         press_space();
         ASSERT_FALSE(play.motor_on);
         wait_until([&] { return play.piece_index != index; });
     }
     void start_motor() {
-        wait_until([] { return play.lift.value < 0.1f; });
+        wait_until([&] { return play.lift.value < 0.1f; });
         press_space();
         ASSERT_TRUE(play.motor_on);
-        wait_until([] { return play.spin.value > 990; });
+        wait_until([&] { return play.spin.value > 990; });
     }
 };
 
@@ -108,7 +108,7 @@ TEST_F(LevelPlaythrough, LevelOneFromFirstPieceToTheTimeLimit) {
     const int32_t third = progress.piece_scores[2];
     EXPECT_GT(third, 0);
     EXPECT_FALSE(progress.level_over);
-    wait_until([] { return false; });
+    wait_until([&] { return false; });
 
     // The level ends at 210 seconds with the third piece paid as it stands.
     EXPECT_TRUE(progress.level_over);
@@ -134,16 +134,16 @@ TEST_F(LevelPlaythrough, BreakingTheOnlyToolEndsTheLevel) {
     // and breaks; with nothing left the level ends and the piece scores nothing.
     progress.money = 250;
     play.piece_index = 2; // the 1.0 blank, thick enough to outlast the chisel
-    start_piece();
+    start_piece(sim);
     start_motor();
     point_at(0);
     frame();
     click_wood();
-    ASSERT_TRUE(wait_until([] { return tools.tool_overheated; }));
+    ASSERT_TRUE(wait_until([&] { return tools.tool_overheated; }));
     EXPECT_FALSE(wood.cutting);
     EXPECT_FALSE(play.piece_exploded);
     progress.piece_scores[2] = 400; // whatever it had earned is lost with the tool
-    wait_until([] { return false; });
+    wait_until([&] { return false; });
     EXPECT_TRUE(progress.level_over);
     EXPECT_EQ(progress.piece_scores[2], 0);
     EXPECT_EQ(progress.tool_slots[0], &tool_table[0]);

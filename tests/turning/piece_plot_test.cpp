@@ -74,7 +74,7 @@ TEST_F(PiecePlotTest, TheColoursFollowWhereTheScoreWasLost) {
         SCOPED_TRACE(c.name);
         progress.current_level = &level_table[level];
         play.piece_index = piece;
-        start_piece();
+        start_piece(sim);
         float blank[slice_count], cut[slice_count];
         std::memcpy(blank, wood.wood_profile, sizeof blank);
         if (c.make)
@@ -84,7 +84,7 @@ TEST_F(PiecePlotTest, TheColoursFollowWhereTheScoreWasLost) {
 
         // What the game itself scores for this wood.
         std::memcpy(wood.wood_profile, cut, sizeof cut);
-        score_piece();
+        score_piece(sim);
         const int32_t earned = progress.piece_scores[piece];
 
         PiecePlot plot;
@@ -139,17 +139,17 @@ TEST_F(PiecePlotTest, ATargetWithNothingToEarnShowsOnlyTheCuts) {
 // were then, the one on the lathe as it is, and none for the pieces never reached.
 TEST_F(PiecePlotTest, EachPieceIsKeptAsItWasLeft) {
     wood.wood_profile[100] = 0.25f;
-    note_finished_piece();
+    note_finished_piece(sim);
     play.piece_index = 1;
-    start_piece();
+    start_piece(sim);
     wood.wood_profile[200] = 0.2f;
 
-    ASSERT_NE(piece_as_left(0), nullptr);
-    EXPECT_EQ(piece_as_left(0)[100], 0.25f);
-    EXPECT_EQ(piece_as_left(0)[200], 0.5f);
-    EXPECT_EQ(piece_as_left(1), wood.wood_profile);
-    EXPECT_EQ(piece_as_left(2), nullptr);
-    EXPECT_EQ(piece_as_left(-1), nullptr);
+    ASSERT_NE(piece_as_left(sim, 0), nullptr);
+    EXPECT_EQ(piece_as_left(sim, 0)[100], 0.25f);
+    EXPECT_EQ(piece_as_left(sim, 0)[200], 0.5f);
+    EXPECT_EQ(piece_as_left(sim, 1), wood.wood_profile);
+    EXPECT_EQ(piece_as_left(sim, 2), nullptr);
+    EXPECT_EQ(piece_as_left(sim, -1), nullptr);
 }
 
 } // namespace

@@ -42,13 +42,13 @@ Reference reference_score(const float* w, const float* t, float r, int32_t max_s
 class ScoreTest : public TurningTest {
   protected:
     // Mounts piece n of level l.
-    static void mount(int32_t level, int32_t piece) {
+    void mount(int32_t level, int32_t piece) {
         progress.current_level = &level_table[level];
         play.piece_index = piece;
-        start_piece();
+        start_piece(sim);
     }
-    static int32_t score() {
-        score_piece();
+    int32_t score() {
+        score_piece(sim);
         return progress.piece_scores[play.piece_index];
     }
 };
@@ -138,7 +138,7 @@ TEST_F(ScoreTest, NothingToRemoveAndNoReliefScoresZero) {
     static const LevelSpec level{plain, "Plain", "x.ogg", 10, 0};
     progress.current_level = &level;
     play.piece_index = 0;
-    start_piece();
+    start_piece(sim);
     EXPECT_EQ(score_cache.best, 0.0f);
     wood.wood_profile[100] = 0.3f;
     EXPECT_EQ(score(), 0);

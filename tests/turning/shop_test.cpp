@@ -26,13 +26,13 @@ enum : int32_t {
 class ShopTest : public TurningTest {
   protected:
     // Owns exactly the tools of these table rows.
-    static void own_only(std::initializer_list<int32_t> rows) {
+    void own_only(std::initializer_list<int32_t> rows) {
         for (auto& slot : progress.tool_slots)
             slot = nullptr;
         for (int32_t row : rows)
             progress.tool_slots[tool_table[row].slot] = &tool_table[row];
     }
-    static std::vector<int32_t> offered(int32_t level_index) {
+    std::vector<int32_t> offered(int32_t level_index) {
         const ShopOffer offer = offered_tools(level_index, progress.tool_slots);
         return std::vector<int32_t>(offer.rows, offer.rows + offer.count);
     }
@@ -138,7 +138,7 @@ TEST_F(ShopTest, BuyingTakesThePriceAndFillsTheSlot) {
         for (float& heat : tools.tool_heat)
             heat = 4;
 
-        EXPECT_EQ(buy_tool(c.row), c.bought) << c.what;
+        EXPECT_EQ(buy_tool(sim, c.row), c.bought) << c.what;
         EXPECT_EQ(progress.money, c.money_after) << c.what;
         EXPECT_EQ(progress.tool_slots[tool.slot], c.bought ? &tool : before) << c.what;
         for (int32_t slot = 0; slot < slot_count; ++slot)
@@ -151,35 +151,35 @@ TEST_F(ShopTest, BuyingTakesThePriceAndFillsTheSlot) {
 TEST_F(ShopTest, APurchaseHidesItsLadderAndIsNeverChargedTwice) {
     progress.level_index = 2;
     progress.money = 10000;
-    ASSERT_TRUE(buy_tool(ultimate_curve));
+    ASSERT_TRUE(buy_tool(sim, ultimate_curve));
     EXPECT_FALSE(tool_offered(ultimate_curve, 2, progress.tool_slots));
     EXPECT_FALSE(tool_offered(basic_curve, 2, progress.tool_slots));
     EXPECT_EQ(progress.money, 8000);
 
     // The same click again, and the lower rung of the same slot: neither is charged.
-    EXPECT_FALSE(buy_tool(ultimate_curve));
-    EXPECT_FALSE(buy_tool(basic_curve));
+    EXPECT_FALSE(buy_tool(sim, ultimate_curve));
+    EXPECT_FALSE(buy_tool(sim, basic_curve));
     EXPECT_EQ(progress.money, 8000);
     EXPECT_EQ(progress.tool_slots[2], &tool_table[ultimate_curve]);
 
     // Climbing the flat ladder: the strong chisel replaces the basic one, and neither is
     // on sale afterwards.
-    ASSERT_TRUE(buy_tool(strong_flat));
+    ASSERT_TRUE(buy_tool(sim, strong_flat));
     EXPECT_EQ(progress.money, 6000);
     EXPECT_EQ(progress.tool_slots[0], &tool_table[strong_flat]);
     EXPECT_FALSE(tool_offered(basic_flat, 2, progress.tool_slots));
-    EXPECT_FALSE(buy_tool(strong_flat));
+    EXPECT_FALSE(buy_tool(sim, strong_flat));
     EXPECT_EQ(progress.money, 6000);
 }
 
 TEST_F(ShopTest, ABrokenToolGoesBackOnSale) {
     progress.level_index = 0;
     progress.money = 4000;
-    ASSERT_TRUE(buy_tool(strong_flat));
+    ASSERT_TRUE(buy_tool(sim, strong_flat));
     own_only({basic_curve}); // the strong chisel broke, and with it slot 0 emptied
     progress.money = 4000;
     EXPECT_TRUE(tool_offered(basic_flat, 0, progress.tool_slots));
-    EXPECT_TRUE(buy_tool(strong_flat));
+    EXPECT_TRUE(buy_tool(sim, strong_flat));
     EXPECT_EQ(progress.money, 2000);
 }
 
@@ -199,7 +199,7 @@ TEST_F(ShopTest, TheCardNamesTheToolItReplaces) {
               "Chainsaw\n\n\n\nPrice: 5000\nReplaces: (none)");
 
     // After a purchase the card names the tool bought.
-    ASSERT_TRUE(buy_tool(basic_curve));
+    ASSERT_TRUE(buy_tool(sim, basic_curve));
     EXPECT_EQ(tool_card_text(tool_table[ultimate_curve], progress.tool_slots),
               ultimate_curve_card + "Basic curve");
 
@@ -215,27 +215,29 @@ TEST_F(ShopTest, CardsRenderAgainWheneverTheSlotsChange) {
     progress.money = 10000;
     struct Step {
         const char* what;
-        void (*change)();
+        void (*change)(SimulationState&);
         bool render;
     };
     const Step steps[] = {
-        {"first visit", [] {}, true},
-        {"nothing changed", [] {}, false},
-        {"a purchase", [] { buy_tool(basic_curve); }, true},
-        {"the frame after it", [] {}, false},
-        {"a purchase refused", [] { buy_tool(basic_curve); }, false},
-        {"a tool broke in play", [] { progress.tool_slots[2] = nullptr; }, true},
-        {"the next visit", [] {}, false},
+        {"first visit", [](SimulationState&) {}, true},
+        {"nothing changed", [](SimulationState&) {}, false},
+        {"a purchase", [](SimulationState& s) { buy_tool(s, basic_curve); }, true},
+        {"the frame after it", [](SimulationState&) {}, false},
+        {"a purchase refused", [](SimulationState& s) { buy_tool(s, basic_curve); }, false},
+        {"a tool broke in play", [](SimulationState& s) { s.progress.tool_slots[2] = nullptr; },
+         true},
+        {"the next visit", [](SimulationState&) {}, false},
         {"the last tool broke and the flat chisel came back",
-         [] {
-             progress.tool_slots[0] = nullptr;
-             progress.tool_slots[0] = &tool_table[basic_flat];
+         [](SimulationState& s) {
+             s.progress.tool_slots[0] = nullptr;
+             s.progress.tool_slots[0] = &tool_table[basic_flat];
          },
          false},
-        {"the flat chisel replaced by the strong one", [] { buy_tool(strong_flat); }, true},
+        {"the flat chisel replaced by the strong one",
+         [](SimulationState& s) { buy_tool(s, strong_flat); }, true},
     };
     for (const Step& step : steps) {
-        step.change();
+        step.change(sim);
         EXPECT_EQ(cards_need_render(cards, progress.tool_slots), step.render) << step.what;
     }
 }

@@ -82,13 +82,19 @@ TEST(Spring, ThreeComponentsMoveIndependently) {
 }
 
 TEST(RandomRange, StaysWithinItsBoundsAndFollowsItsGenerator) {
-    seed_particle_random(1234);
-    int first = random_draw();
-    seed_particle_random(1234);
-    EXPECT_FLOAT_EQ(random_range(0, 1), static_cast<float>(first / 2147483648.0));
+    ParticleRandom random;
+    seed_particle_random(random, 1234);
+    int first = random_draw(random);
+    seed_particle_random(random, 1234);
+    // A second generator is a sequence of its own: drawing from it leaves the first alone.
+    ParticleRandom other;
+    seed_particle_random(other, 1234);
+    random_draw(other);
+    EXPECT_FLOAT_EQ(random_range(random, 0, 1), static_cast<float>(first / 2147483648.0));
+    EXPECT_NE(random_draw(other), first);
     float lo = 1e9f, hi = -1e9f;
     for (int i = 0; i < 100000; ++i) {
-        float r = random_range(-3, 3);
+        float r = random_range(random, -3, 3);
         lo = std::min(lo, r);
         hi = std::max(hi, r);
         ASSERT_GE(r, -3);
@@ -108,10 +114,11 @@ TEST(RandomRange, TheHighestDrawsStayBelowHi) {
 
 TEST(RandomRange, PerFrameProbabilityIdiom) {
     // random_range(0, 1 / dt) < c fires with probability c * dt: about 10 times a second.
-    seed_particle_random(99);
+    ParticleRandom random;
+    seed_particle_random(random, 99);
     const float dt = 0.01f;
     int fired = 0;
     for (int frame = 0; frame < 100000; ++frame)
-        fired += random_range(0, 1 / dt) < 10;
+        fired += random_range(random, 0, 1 / dt) < 10;
     EXPECT_NEAR(fired / 100000.0, 0.1, 0.01);
 }

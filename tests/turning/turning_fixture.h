@@ -1,64 +1,70 @@
 #pragma once
 
-#include "audio/game_sounds.h"
-#include "audio/mixer.h"
 #include "base/matrix.h"
-#include "turning/hooks.h"
 #include "turning/particles.h"
+#include "turning/play_frame.h"
 #include "turning/play_state.h"
 #include "turning/play_update.h"
 #include "turning/progress.h"
 #include "turning/random.h"
 #include "turning/scoring.h"
+#include "turning/sim_events.h"
+#include "turning/simulation_state.h"
 #include "turning/tools.h"
 #include "turning/wood.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <vector>
 
-// A fresh game on the first piece of a level, with every module's state reset.
+// A fresh game on the first piece of a level: a simulation of its own, whose parts the
+// tests reach under their usual names.
 class TurningTest : public ::testing::Test {
   protected:
+    SimulationState sim;
+    ProgressState& progress = sim.progress;
+    PlayState& play = sim.play;
+    PlayControls& controls = sim.controls;
+    WoodState& wood = sim.wood;
+    ToolState& tools = sim.tools;
+    ScoreCache& score_cache = sim.score_cache;
+    ParticleState& particles = sim.particles;
+    GameSession& session = sim.session;
+
     void SetUp() override {
-        reset_turning_state();
-        turning_hooks = TurningHooks{};
+        sim = SimulationState{};
         room_smoke_point = {};
-        mixer = MixerState{};
-        seed_particle_random(1);
-        start_new_game();
+        seed_particle_random(sim.random, 1);
+        start_new_game(progress);
         start_level(0);
     }
-    void TearDown() override {
-        clear_particles();
-        mixer = MixerState{};
-    }
 
-    static void start_level(int32_t index) {
+    void start_level(int32_t index) {
         progress.level_index = index;
         progress.current_level = &level_table[index];
-        reset_level();
+        reset_level(sim);
     }
 
     // Puts a tool from the table into its slot and selects it.
-    static void hold_tool(int32_t row) {
+    void hold_tool(int32_t row) {
         const ToolSpec& tool = tool_table[row];
         progress.tool_slots[tool.slot] = &tool;
         tools.tool_heat[tool.slot] = 0;
         progress.selected_slot = tool.slot;
-        setup_tool();
+        setup_tool(sim);
     }
 
     // The lathe at full speed with the tool engaged at x.
-    static void engage_at(float x, float spin = 1000) {
+    void engage_at(float x, float spin = 1000) {
         play.spin.value = spin;
         wood.tool_x = x;
         wood.cutting = true;
     }
 
-    // A lathe view from the front and above, as the scene would hand it in, with the mouse
-    // over the point (x, 0, 0) of the axis.
-    static void point_at(float x) {
+    // A lathe view from the front and above, as a step's record would hand it in, with the
+    // pointer over the point (x, 0, 0) of the axis.
+    void point_at(float x) {
         LatheView& view = controls.lathe_view;
         view.width = 800;
         view.height = 600;
@@ -68,19 +74,56 @@ class TurningTest : public ::testing::Test {
         float clip[4];
         for (int r = 0; r < 4; ++r)
             clip[r] = m[0 * 4 + r] * x + m[3 * 4 + r];
-        controls.mouse_pos[0] = (clip[0] / clip[3] + 1) / 2 * view.width;
-        controls.mouse_pos[1] = view.height - (clip[1] / clip[3] + 1) / 2 * view.height;
+        controls.hands.pointer[0] = (clip[0] / clip[3] + 1) / 2 * view.width;
+        controls.hands.pointer[1] = view.height - (clip[1] / clip[3] + 1) / 2 * view.height;
     }
 
-    static int count_playing(const Sound& sound) {
-        return static_cast<int>(
-            std::count_if(mixer.playing_sounds.begin(), mixer.playing_sounds.end(),
-                          [&](const PlayingSound& p) { return p.sound == &sound; }));
+    // The sounds the simulation's events leave playing, as the game's mixer would hold them
+    // (none of them finishes: no time passes for the sound): a start adds one, a stop ends
+    // every one of that sound, a shop visit ends them all.
+    std::vector<SimEvent> sounding() const {
+        std::vector<SimEvent> playing;
+        for (const SimEvent& e : sim.report.events) {
+            switch (e.kind) {
+            case SimEvent::play_sound:
+                playing.push_back(e);
+                break;
+            case SimEvent::stop_sound:
+                playing.erase(std::remove_if(playing.begin(), playing.end(),
+                                             [&](const SimEvent& p) { return p.sound == e.sound; }),
+                              playing.end());
+                break;
+            case SimEvent::stop_all_sounds:
+                playing.clear();
+                break;
+            case SimEvent::tool_changed:
+                break;
+            }
+        }
+        return playing;
     }
-    static const PlayingSound* find_playing(const Sound& sound) {
-        for (const PlayingSound& p : mixer.playing_sounds)
-            if (p.sound == &sound)
+    int count_playing(SimSound sound) const {
+        const std::vector<SimEvent> playing = sounding();
+        return static_cast<int>(std::count_if(playing.begin(), playing.end(),
+                                              [&](const SimEvent& p) { return p.sound == sound; }));
+    }
+    // The loops of the first instance of the sound still playing, or nullptr.
+    const SimEvent* find_playing(SimSound sound) {
+        found_ = sounding();
+        for (const SimEvent& p : found_)
+            if (p.sound == sound)
                 return &p;
         return nullptr;
     }
+    // Every sound stops (what the game does as a shop visit begins).
+    void stop_all_sounds() { effect(sim, SimEvent::stop_all_sounds); }
+    // How many times the HUD was told of a new tool in hand.
+    int tool_changes() const {
+        return static_cast<int>(
+            std::count_if(sim.report.events.begin(), sim.report.events.end(),
+                          [](const SimEvent& e) { return e.kind == SimEvent::tool_changed; }));
+    }
+
+  private:
+    std::vector<SimEvent> found_;
 };

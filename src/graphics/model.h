@@ -63,6 +63,8 @@ struct Group {
     float bloom = 0;                      // glow strength; after loading the strength per light
     bool spec = false;                    // a grey specular highlight
     std::vector<ModelTriangle> triangles; // only while loading
+    // A textured group's corners as x, y, z, u, v, for choosing its texture's filter.
+    std::vector<float> texel_corners;
     vec3 centre;                          // 0.3333 x the sum of the face corners / triangle count
     std::vector<GroupLight> lights;
 };
@@ -81,7 +83,8 @@ void load_model(Model& model, const char* name);
 void load_material_library(Model& model, const char* name);
 
 // Draws every group with triangles at the current modelview matrix: textured and lit,
-// lit in its diffuse colour, or (glowing) unlit in the current colour.
+// lit in its diffuse colour, or (glowing) unlit in the current colour. A texture is
+// minified trilinearly only where the view shrinks it (see texture_filter.h).
 void draw_model(const Model& model);
 
 // The group of that material. Raises "Model <model> has no group <name>" when there is none.

@@ -99,38 +99,6 @@ LitVertex* emit_band(const LitVertex* a, const LitVertex* b, LitVertex* out) {
     return out;
 }
 
-// Whether the triangle plainly shows its back to the eye: the eye lies behind its plane
-// by more than a thousandth of its distance, so that no rounding can put it in front.
-bool turned_away(const LitVertex& p0, const LitVertex& p1, const LitVertex& p2, const float* eye) {
-    const float ux = p1.x - p0.x, uy = p1.y - p0.y, uz = p1.z - p0.z;
-    const float vx = p2.x - p0.x, vy = p2.y - p0.y, vz = p2.z - p0.z;
-    const float nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
-    const float ex = eye[0] - p0.x, ey = eye[1] - p0.y, ez = eye[2] - p0.z;
-    const float side = nx * ex + ny * ey + nz * ez;
-    const float scale = std::sqrt((nx * nx + ny * ny + nz * nz) * (ex * ex + ey * ey + ez * ez));
-    return side < -1e-3f * scale;
-}
-
-// Where the eye is in the frame of a modelview matrix (column-major): 0 when the matrix
-// mirrors or is not affine, where facing is not decided by this test.
-bool eye_in_model(const float* m, float* eye) {
-    if (m[3] != 0 || m[7] != 0 || m[11] != 0 || m[15] != 1)
-        return false;
-    // The inverse of the 3 x 3 part, by cofactors, applied to minus the translation.
-    const float a = m[0], b = m[4], c = m[8], d = m[1], e = m[5], f = m[9], g = m[2], h = m[6],
-                i = m[10];
-    const float det = a * (e * i - f * h) - b * (d * i - f * g) + c * (d * h - e * g);
-    if (!(det > 1e-12f))
-        return false;
-    const float inv[9] = {(e * i - f * h) / det, (c * h - b * i) / det, (b * f - c * e) / det,
-                          (f * g - d * i) / det, (a * i - c * g) / det, (c * d - a * f) / det,
-                          (d * h - e * g) / det, (b * g - a * h) / det, (a * e - b * d) / det};
-    const float t[3] = {-m[12], -m[13], -m[14]};
-    for (int r = 0; r < 3; ++r)
-        eye[r] = inv[3 * r] * t[0] + inv[3 * r + 1] * t[1] + inv[3 * r + 2] * t[2];
-    return true;
-}
-
 // The rings of an indexed piece: where each slice's ring starts in the vertex array, made
 // the first time a cap or a band needs it.
 class RingStore {
@@ -242,8 +210,7 @@ WoodMesh build_wood_mesh(const float* profile, int32_t n, LitVertex* vertices, u
 }
 
 WoodMesh build_wood_mesh(const float* profile, int32_t n, const WoodBand* bands,
-                         int32_t band_count, LitVertex* vertices, uint16_t* indices,
-                         const float* eye) {
+                         int32_t band_count, LitVertex* vertices, uint16_t* indices) {
     n = std::clamp(n, 0, slice_count);
     if (n == 0)
         return {};
@@ -266,24 +233,16 @@ WoodMesh build_wood_mesh(const float* profile, int32_t n, const WoodBand* bands,
     }
 
     // The side bands, 32 quads each.
-    auto faces_eye = [&](uint16_t i0, uint16_t i1, uint16_t i2) {
-        return eye == nullptr || !turned_away(vertices[i0], vertices[i1], vertices[i2], eye);
-    };
     for (int32_t i = 0; i < band_count; ++i) {
         const uint16_t a = rings.ring(bands[i].a), b = rings.ring(bands[i].b);
         for (int32_t k = 0; k < wood_angle_steps; ++k) {
-            const auto a0 = static_cast<uint16_t>(a + k), a1 = static_cast<uint16_t>(a + k + 1);
-            const auto b0 = static_cast<uint16_t>(b + k), b1 = static_cast<uint16_t>(b + k + 1);
-            if (faces_eye(a0, a1, b0)) {
-                *out++ = a0;
-                *out++ = a1;
-                *out++ = b0;
-            }
-            if (faces_eye(a1, b1, b0)) {
-                *out++ = a1;
-                *out++ = b1;
-                *out++ = b0;
-            }
+            const auto k0 = static_cast<uint16_t>(k), k1 = static_cast<uint16_t>(k + 1);
+            *out++ = static_cast<uint16_t>(a + k0);
+            *out++ = static_cast<uint16_t>(a + k1);
+            *out++ = static_cast<uint16_t>(b + k0);
+            *out++ = static_cast<uint16_t>(a + k1);
+            *out++ = static_cast<uint16_t>(b + k1);
+            *out++ = static_cast<uint16_t>(b + k0);
         }
     }
     return WoodMesh{rings.count(), static_cast<int32_t>(out - indices)};
@@ -390,12 +349,8 @@ void draw_wood(const float* profile, int32_t n) {
         bands[band_count++] = WoodBand{kept[i], kept[i + 1]};
     wood_render.drawn_rings = kept_count;
 
-    // Back faces are culled, so with a perspective view the side turned away is not sent.
-    float eye[3];
-    const bool cull = view.projection[11] != 0 && glIsEnabled(GL_CULL_FACE) &&
-                      eye_in_model(view.modelview, eye);
-    const WoodMesh mesh = build_wood_mesh(profile, n, bands, band_count, wood_mesh_vertices,
-                                          wood_mesh_indices, cull ? eye : nullptr);
+    const WoodMesh mesh =
+        build_wood_mesh(profile, n, bands, band_count, wood_mesh_vertices, wood_mesh_indices);
     draw_lit_elements(GL_TRIANGLES, &wood_mesh_vertices[0].x, wood_mesh_indices,
                       mesh.index_count);
 }

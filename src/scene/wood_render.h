@@ -51,12 +51,9 @@ static_assert(max_wood_mesh_vertices <= 65536, "ring indices are 16-bit");
 WoodMesh build_wood_mesh(const float* profile, int32_t n, LitVertex* vertices, uint16_t* indices);
 
 // The same with the side bands given: `band_count` bands that follow each other from
-// slice 0 to slice n - 1. With an eye (a point in the piece's local frame, where slice j
-// lies at x = 0.1 j) the side's triangles that plainly turn their backs on it are left
-// out: culling would drop them anyway, after lighting their corners.
+// slice 0 to slice n - 1.
 WoodMesh build_wood_mesh(const float* profile, int32_t n, const WoodBand* bands,
-                         int32_t band_count, LitVertex* vertices, uint16_t* indices,
-                         const float* eye = nullptr);
+                         int32_t band_count, LitVertex* vertices, uint16_t* indices);
 
 // The blade wedge of a blade `width` slices wide whose edge lies at `edge` (profile
 // units): two end triangles, then the upper and lower faces from the edge to the back.

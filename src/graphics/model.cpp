@@ -42,7 +42,7 @@ void draw_group(const Group& group, const ScreenView& view) {
         caps.enable(GL_LIGHTING);
         caps.enable(GL_TEXTURE_2D);
         filter_for_view(group.texture, view, group.texel_corners.data(), 5, 3,
-                        static_cast<int>(group.texel_corners.size() / 5));
+                        static_cast<int>(group.texel_corners.size() / 5), &group.filter_choice);
         glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, default_diffuse);
     } else if (group.bloom <= bloom_threshold) {
         caps.enable(GL_LIGHTING);

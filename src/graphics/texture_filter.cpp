@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -154,12 +155,20 @@ GLint minifying_filter(const TexelSteps& steps, const ScreenView& view) {
 }
 
 void filter_for_view(GLuint texture, const ScreenView& view, const float* vertices, int stride,
-                     int uv, int vertex_count) {
+                     int uv, int vertex_count, FilterChoice* remembered) {
     // The GL keeps a filter set again to the same value as it was.
-    GLint width = 0, height = 0;
     glBindTexture(GL_TEXTURE_2D, texture);
+    if (remembered != nullptr && remembered->filter != 0 &&
+        std::memcmp(&remembered->view, &view, sizeof view) == 0) {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, remembered->filter);
+        return;
+    }
+    GLint width = 0, height = 0;
     glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
     glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
     const TexelSteps steps = texel_steps(view, vertices, stride, uv, vertex_count, width, height);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minifying_filter(steps, view));
+    const GLint filter = minifying_filter(steps, view);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    if (remembered != nullptr)
+        *remembered = FilterChoice{view, filter};
 }

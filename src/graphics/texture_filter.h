@@ -40,7 +40,15 @@ constexpr float minified_share = 1.0f / 4096;
 // texture shrinks cover no more than minified_share of the view, trilinear otherwise.
 GLint minifying_filter(const TexelSteps& steps, const ScreenView& view);
 
+// The filter chosen for one unchanging set of triangles and the view it was chosen for:
+// while the view stays (the lathe view while the player cuts), it is not worked out again.
+struct FilterChoice {
+    ScreenView view;
+    GLint filter = 0; // none chosen yet
+};
+
 // Binds the mipmapped texture `texture` and sets its minifying filter for drawing those
-// triangles in that view.
+// triangles in that view; with `remembered`, the choice made there for the same view is
+// taken again, and a new one is kept there.
 void filter_for_view(GLuint texture, const ScreenView& view, const float* vertices, int stride,
-                     int uv, int vertex_count);
+                     int uv, int vertex_count, FilterChoice* remembered = nullptr);

@@ -8,11 +8,10 @@
 // the darkened BEFORE picture.
 // Prints "<differing> of <pixels> pixels (<percent> %) more than <tolerance> levels apart,
 // largest <n>" and exits 0; 1 when a file cannot be read or the sizes differ.
-#include <png.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <png.h>
 #include <vector>
 
 namespace {
@@ -46,8 +45,7 @@ int main(int argc, char** argv) {
     if (!read_rgb(argv[1], a, pa) || !read_rgb(argv[2], b, pb))
         return 1;
     if (a.width != b.width || a.height != b.height) {
-        std::fprintf(stderr, "ERROR: %ux%u against %ux%u\n", a.width, a.height, b.width,
-                     b.height);
+        std::fprintf(stderr, "ERROR: %ux%u against %ux%u\n", a.width, a.height, b.width, b.height);
         return 1;
     }
     const size_t count = size_t(a.width) * a.height;

@@ -26,9 +26,9 @@ int clip_polygon(const ClipCorner* in, int count, ClipCorner* out, Plane plane) 
             out[n++] = a;
         if ((da >= 0) != (db >= 0)) {
             const float t = da / (da - db);
-            out[n++] = ClipCorner{a.x + t * (b.x - a.x), a.y + t * (b.y - a.y),
-                                  a.z + t * (b.z - a.z), a.w + t * (b.w - a.w),
-                                  a.u + t * (b.u - a.u), a.v + t * (b.v - a.v)};
+            out[n++] =
+                ClipCorner{a.x + t * (b.x - a.x), a.y + t * (b.y - a.y), a.z + t * (b.z - a.z),
+                           a.w + t * (b.w - a.w), a.u + t * (b.u - a.u), a.v + t * (b.v - a.v)};
         }
     }
     return n;

@@ -45,8 +45,8 @@ void ring_tolerances(const RingView& view, const float* profile, const int32_t* 
     // How far towards the eye a ring reaches beyond its centre, per unit of radius.
     const float depth_reach = std::sqrt(ey[2] * ey[2] + ez[2] * ez[2]);
     // Pixels per eye-space unit at unit depth (perspective) or everywhere (orthographic).
-    const float focal = std::max(std::fabs(p[0]) * 0.5f * view.width,
-                                 std::fabs(p[5]) * 0.5f * view.height);
+    const float focal =
+        std::max(std::fabs(p[0]) * 0.5f * view.width, std::fabs(p[5]) * 0.5f * view.height);
     const bool perspective = std::fabs(p[11]) > 1e-6f;
     for (int32_t i = 0; i < count; ++i) {
         const float x = slice_length * static_cast<float>(slices[i]);

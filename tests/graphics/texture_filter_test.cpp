@@ -95,8 +95,8 @@ TEST(TextureFilter, TrianglesBehindTheEyeOrThroughItsPlaneAreClippedFirst) {
     EXPECT_EQ(behind.largest, 0);
     EXPECT_EQ(behind.minified_pixels, 0);
     // A wall through the eye's plane, right beside it: finite steps from what is in front.
-    const std::vector<float> wall = {-1, -40, 0,  0, 0, -1, 40, 0,  1, 0, -1, -40, 30, 0, 1,
-                                     -1, 40,  0,  1, 0, -1, 40, 30, 1, 1, -1, -40, 30, 0, 1};
+    const std::vector<float> wall = {-1, -40, 0, 0, 0, -1, 40, 0,  1, 0, -1, -40, 30, 0, 1,
+                                     -1, 40,  0, 1, 0, -1, 40, 30, 1, 1, -1, -40, 30, 0, 1};
     const TexelSteps through = steps_of(v, wall);
     EXPECT_GT(through.largest, 0);
     EXPECT_TRUE(std::isfinite(through.largest));

@@ -39,9 +39,8 @@ std::vector<float> bowl() {
     return profile_of([](float j) { return 0.3f + 0.3f * std::pow((j - 256) / 256, 2.0f); });
 }
 std::vector<float> rough() {
-    return profile_of([](float j) {
-        return 0.5f + 0.1f * std::sin(j * 0.02f) + 0.004f * std::sin(0.5f * j);
-    });
+    return profile_of(
+        [](float j) { return 0.5f + 0.1f * std::sin(j * 0.02f) + 0.004f * std::sin(0.5f * j); });
 }
 std::vector<float> zigzag() {
     std::vector<float> p(slice_count);
@@ -62,7 +61,8 @@ float along(const std::vector<int32_t>& slices, const std::vector<float>& values
     const size_t b = static_cast<size_t>(hi - slices.begin());
     if (slices[b] == x)
         return values[b];
-    const float t = static_cast<float>(x - slices[b - 1]) / static_cast<float>(slices[b] - slices[b - 1]);
+    const float t =
+        static_cast<float>(x - slices[b - 1]) / static_cast<float>(slices[b] - slices[b - 1]);
     return values[b - 1] + t * (values[b] - values[b - 1]);
 }
 

@@ -2,9 +2,17 @@
 // smoke in flight and the HUD, drawn offscreen at 1024 x 768 from the game's pack. The
 // "CPU" column is the whole process's CPU time per frame, the GL driver's threads included;
 // "Time" is the wall-clock time. The wood's geometry is also measured alone.
+//
+// The yardstick is one layer: a single full-window quad, lit per vertex, textured with
+// trilinear mipmaps and depth-tested, what one textured layer costs the renderer
+// (BM_one_layer). Every play-frame case draws one such layer after each of its frames,
+// off the clock, and reports its frame's CPU as a ratio to the layer's ("x_layer"), so
+// that the figure holds on a machine shared with other work.
+#include "graphics/draw.h"
 #include "graphics/init_gl.h"
 #include "graphics/label.h"
 #include "graphics/lights.h"
+#include "graphics/texture.h"
 #include "graphics/view.h"
 #include "platform/window.h"
 #include "resources/pack.h"
@@ -13,16 +21,18 @@
 #include "scene/lathe_scene.h"
 #include "scene/shared_models.h"
 #include "scene/wood_render.h"
+#include "scene/wood_rings.h"
+#include "turning/simulation_state.h"
 #include "turning/particles.h"
 #include "turning/play_state.h"
 #include "turning/play_update.h"
 #include "turning/progress.h"
-#include "turning/simulation_state.h"
 #include "turning/tools.h"
 #include "turning/wood.h"
 
 #include <SDL.h>
 #include <algorithm>
+#include <ctime>
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <cstdio>
@@ -32,10 +42,10 @@
 
 namespace {
 
-const std::string data_dir = KARVELON_BENCH_DATA_DIR;
-
 // The game drawn.
 SimulationState sim;
+
+const std::string data_dir = KARVELON_BENCH_DATA_DIR;
 
 // The window, the font and the shared models, once for the whole run.
 void start_up() {
@@ -80,18 +90,27 @@ int32_t band_count(const float* profile) {
     return wood_bands(profile, slice_count, bands);
 }
 
-// The fourth level's first piece on the lathe, spinning, the chisel cutting into it with
-// chips flying and smoke rising, the HUD with five tools.
-void set_up_frame(Carving carving) {
+// The rings at the ends of the bands, before those the view does not need are left out.
+int32_t band_ring_count(const float* profile) {
+    static int32_t rings[slice_count];
+    return band_rings(profile, slice_count, rings);
+}
+
+// A level's first piece on the lathe, spinning, the chisel cutting into it with chips
+// flying and smoke rising, seen from where the lathe view starts. The fourth level comes
+// with five tools in the HUD, the first with the basic chisel alone.
+void set_up_frame(Carving carving, int level = 3) {
     start_up();
     sim = SimulationState{};
     seed_particle_random(sim.random, 11);
     start_new_game(sim.progress);
-    sim.progress.level_index = 3;
-    sim.progress.current_level = &level_table[3];
-    sim.progress.money = 4321;
-    for (int row : {1, 2, 4, 5})
-        sim.progress.tool_slots[tool_table[row].slot] = &tool_table[row];
+    sim.progress.level_index = level;
+    sim.progress.current_level = &level_table[level];
+    if (level == 3) {
+        sim.progress.money = 4321;
+        for (int row : {1, 2, 4, 5})
+            sim.progress.tool_slots[tool_table[row].slot] = &tool_table[row];
+    }
     reset_level(sim);
     render_tool_name(sim);
     carve(sim.wood.wood_profile, carving);
@@ -107,8 +126,7 @@ void set_up_frame(Carving carving) {
 
     // What a second or so of cutting leaves in the air.
     for (int i = 0; i < 150; ++i) {
-        spawn_particle(sim,
-                       make_chip(0.1f * (i % 15), 0, 6 * sim.wood.wood_profile[256], 0, -20, 0));
+        spawn_particle(sim, make_chip(0.1f * (i % 15), 0, 6 * sim.wood.wood_profile[256], 0, -20, 0));
         if (i % 10 == 0)
             spawn_particle(sim, make_smoke(0, 0, 6 * sim.wood.wood_profile[256]));
         update_particles(sim, 1.0f / 120);
@@ -123,25 +141,105 @@ void draw_frame() {
     SDL_GL_SwapWindow(game_window.window);
 }
 
-void BM_play_frame(benchmark::State& state, Carving carving) {
-    set_up_frame(carving);
-    draw_frame(); // the first frame loads the scene's own models and pictures
+// The one layer: a quad over the whole window, lit by one light, textured with the wood's
+// picture through trilinear mipmaps at about 1.4 texels a pixel (level of detail 0.5, so
+// that two levels are blended everywhere), depth-tested against a cleared depth buffer.
+void draw_one_layer() {
+    static GLuint texture = no_texture;
+    static float repeat_u = 1, repeat_v = 1;
+    if (texture == no_texture) {
+        texture = load_texture("sim.wood.png");
+        GLint w = 1, h = 1;
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &w);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &h);
+        repeat_u = std::sqrt(2.0f) * static_cast<float>(screen_width) / static_cast<float>(w);
+        repeat_v = std::sqrt(2.0f) * static_cast<float>(screen_height) / static_cast<float>(h);
+    }
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    const float light_position[4] = {0.3f, 0.2f, 1, 0};
+    const float white[4] = {1, 1, 1, 1};
+    glLightfv(GL_LIGHT0, GL_POSITION, light_position);
+    glLightfv(GL_LIGHT0, GL_DIFFUSE, white);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, white);
+
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_LIGHTING);
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    const float u = repeat_u, v = repeat_v;
+    const LitVertex quad[6] = {
+        {-1, -1, 0, 0, 0, 1, 0, 0}, {1, -1, 0, 0, 0, 1, u, 0}, {-1, 1, 0, 0, 0, 1, 0, v},
+        {1, -1, 0, 0, 0, 1, u, 0},  {1, 1, 0, 0, 0, 1, u, v},  {-1, 1, 0, 0, 0, 1, 0, v},
+    };
+    draw_textured_quad(&quad[0].x);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_DEPTH_TEST);
+    glFinish();
+    SDL_GL_SwapWindow(game_window.window);
+    const float black[4] = {0, 0, 0, 1};
+    glLightfv(GL_LIGHT0, GL_DIFFUSE, black);
+}
+
+double process_cpu_seconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+void BM_one_layer(benchmark::State& state) {
+    start_up();
+    draw_one_layer();
     for (auto _ : state)
+        draw_one_layer();
+}
+BENCHMARK(BM_one_layer)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+
+// A play frame's CPU against the one layer's, frame for frame in turn: the layer is drawn
+// off the clock after each frame, and both are timed by the process's CPU clock.
+void BM_play_frame(benchmark::State& state, Carving carving, int level) {
+    set_up_frame(carving, level);
+    draw_frame(); // the first frame loads the scene's own models and pictures
+    draw_one_layer();
+    double frame_cpu = 0, layer_cpu = 0;
+    for (auto _ : state) {
+        const double t0 = process_cpu_seconds();
         draw_frame();
+        const double t1 = process_cpu_seconds();
+        state.PauseTiming();
+        const double t2 = process_cpu_seconds();
+        draw_one_layer();
+        layer_cpu += process_cpu_seconds() - t2;
+        frame_cpu += t1 - t0;
+        state.ResumeTiming();
+    }
+    const double frames = static_cast<double>(state.iterations());
+    state.counters["layer_ms"] = 1000 * layer_cpu / frames;
+    state.counters["x_layer"] = frame_cpu / layer_cpu;
+    state.counters["rings"] = wood_render.drawn_rings;
+    state.counters["band_rings"] = band_ring_count(sim.wood.wood_profile);
     state.counters["bands"] = band_count(sim.wood.wood_profile);
     state.counters["chips"] = static_cast<double>(sim.particles.chip_particles.size());
     state.counters["puffs"] = static_cast<double>(sim.particles.smoke_particles.size());
     clear_particles(sim);
 }
-BENCHMARK_CAPTURE(BM_play_frame, carved, realistic)
+BENCHMARK_CAPTURE(BM_play_frame, level_1_cutting, realistic, 0)
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()
     ->UseRealTime();
-BENCHMARK_CAPTURE(BM_play_frame, slope_changes_everywhere, slope_changes_everywhere)
+BENCHMARK_CAPTURE(BM_play_frame, carved, realistic, 3)
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()
     ->UseRealTime();
-BENCHMARK_CAPTURE(BM_play_frame, blank, blank)
+BENCHMARK_CAPTURE(BM_play_frame, slope_changes_everywhere, slope_changes_everywhere, 3)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_play_frame, blank, blank, 3)
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()
     ->UseRealTime();

@@ -1,6 +1,7 @@
 #include "graphics/draw.h"
 
 #include "graphics/gl_scope.h"
+#include "graphics/texture_filter.h"
 
 #include <algorithm>
 #include <iterator>
@@ -127,5 +128,6 @@ void draw_number(int value, int digits) {
         rectangle(vertices + i * rectangle_floats, x0, x0 + digit_width, 0, digit_height,
                   static_cast<float>(d) * digit_u, static_cast<float>(d + 1) * digit_u);
     }
+    filter_for_view(draw_state.digits_texture, current_screen_view(), vertices, 8, 6, 6 * digits);
     draw_lit_triangles(vertices, 2 * digits);
 }

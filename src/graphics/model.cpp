@@ -1,6 +1,7 @@
 #include "graphics/model.h"
 
 #include "graphics/gl_scope.h"
+#include "graphics/texture_filter.h"
 
 #include <cstddef>
 #include <stdexcept>
@@ -35,12 +36,13 @@ void draw_bound_triangles(int triangle_count) {
     glDrawArrays(GL_TRIANGLES, 0, 3 * triangle_count);
 }
 
-void draw_group(const Group& group) {
+void draw_group(const Group& group, const ScreenView& view) {
     EnabledCaps caps;
     if (group.texture != no_texture) {
         caps.enable(GL_LIGHTING);
         caps.enable(GL_TEXTURE_2D);
-        glBindTexture(GL_TEXTURE_2D, group.texture);
+        filter_for_view(group.texture, view, group.texel_corners.data(), 5, 3,
+                        static_cast<int>(group.texel_corners.size() / 5), &group.filter_choice);
         glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, default_diffuse);
     } else if (group.bloom <= bloom_threshold) {
         caps.enable(GL_LIGHTING);
@@ -58,9 +60,10 @@ void draw_group(const Group& group) {
 } // namespace
 
 void draw_model(const Model& model) {
+    const ScreenView view = current_screen_view();
     for (const auto& [name, group] : model.groups)
         if (group.triangle_count != 0)
-            draw_group(group);
+            draw_group(group, view);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
 }
 

@@ -4,6 +4,7 @@
 #include "base/vec3.h"
 #include "graphics/gl.h"
 #include "graphics/texture.h"
+#include "graphics/texture_filter.h"
 
 #include <map>
 #include <string>
@@ -63,6 +64,10 @@ struct Group {
     float bloom = 0;                      // glow strength; after loading the strength per light
     bool spec = false;                    // a grey specular highlight
     std::vector<ModelTriangle> triangles; // only while loading
+    // A textured group's corners as x, y, z, u, v, for choosing its texture's filter, and
+    // the filter chosen for the last view it was drawn in.
+    std::vector<float> texel_corners;
+    mutable FilterChoice filter_choice;
     vec3 centre;                          // 0.3333 x the sum of the face corners / triangle count
     std::vector<GroupLight> lights;
 };
@@ -81,7 +86,8 @@ void load_model(Model& model, const char* name);
 void load_material_library(Model& model, const char* name);
 
 // Draws every group with triangles at the current modelview matrix: textured and lit,
-// lit in its diffuse colour, or (glowing) unlit in the current colour.
+// lit in its diffuse colour, or (glowing) unlit in the current colour. A texture is
+// minified trilinearly only where the view shrinks it (see texture_filter.h).
 void draw_model(const Model& model);
 
 // The group of that material. Raises "Model <model> has no group <name>" when there is none.

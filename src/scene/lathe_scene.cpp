@@ -4,6 +4,7 @@
 #include "graphics/draw.h"
 #include "graphics/gl_scope.h"
 #include "graphics/lights.h"
+#include "graphics/texture_filter.h"
 #include "graphics/view.h"
 #include "platform/window.h"
 #include "scene/chips.h"
@@ -224,6 +225,11 @@ void draw_smoke(const SimulationState& sim, const float* eye) {
     caps.enable(GL_TEXTURE_2D);
 
     const vec3 e{eye[0], eye[1], eye[2]};
+    const ScreenView view = current_screen_view();
+    auto draw_puffs = [&](int count) {
+        filter_for_view(lathe_scene.smoke_texture, view, &smoke_vertices[0].x, 5, 3, count);
+        draw_textured_array(GL_TRIANGLES, &smoke_vertices[0].x, count);
+    };
     TexturedVertex* out = smoke_vertices;
     for (const Particle& puff : sim.particles.smoke_particles) {
         const vec3 p{puff.x, puff.y, puff.z};
@@ -239,12 +245,11 @@ void draw_smoke(const SimulationState& sim, const float* eye) {
         const float s = 4 * puff.age;
         out = smoke_quad(p, a * s, b * s, out);
         if (out == std::end(smoke_vertices)) {
-            draw_textured_array(GL_TRIANGLES, &smoke_vertices[0].x, smoke_batch * 6);
+            draw_puffs(smoke_batch * 6);
             out = smoke_vertices;
         }
     }
     if (out != smoke_vertices)
-        draw_textured_array(GL_TRIANGLES, &smoke_vertices[0].x,
-                            static_cast<int>(out - smoke_vertices));
+        draw_puffs(static_cast<int>(out - smoke_vertices));
     glDepthMask(GL_TRUE);
 }

@@ -2,6 +2,7 @@
 
 #include "graphics/gl_scope.h"
 #include "graphics/texture.h"
+#include "scene/wood_rings.h"
 
 #include <algorithm>
 #include <array>
@@ -12,6 +13,10 @@
 WoodRenderState wood_render;
 
 namespace {
+
+// How far a ring's normal may turn when rings are left out: about a degree, a change of
+// shade of a level or two.
+constexpr float ring_normal_tolerance = 0.02f;
 
 constexpr float wood_diffuse[4] = {1, 1, 1, 1};
 constexpr float blade_diffuse[4] = {0.5f, 0.5f, 0.7f, 1.0f};
@@ -199,6 +204,14 @@ int32_t build_wood_vertices(const float* profile, int32_t n, LitVertex* out) {
 
 WoodMesh build_wood_mesh(const float* profile, int32_t n, LitVertex* vertices, uint16_t* indices) {
     n = std::clamp(n, 0, slice_count);
+    WoodBand bands[slice_count];
+    const int32_t band_count = wood_bands(profile, n, bands);
+    return build_wood_mesh(profile, n, bands, band_count, vertices, indices);
+}
+
+WoodMesh build_wood_mesh(const float* profile, int32_t n, const WoodBand* bands,
+                         int32_t band_count, LitVertex* vertices, uint16_t* indices) {
+    n = std::clamp(n, 0, slice_count);
     if (n == 0)
         return {};
     RingStore rings(profile, n, vertices);
@@ -220,8 +233,6 @@ WoodMesh build_wood_mesh(const float* profile, int32_t n, LitVertex* vertices, u
     }
 
     // The side bands, 32 quads each.
-    WoodBand bands[slice_count];
-    const int32_t band_count = wood_bands(profile, n, bands);
     for (int32_t i = 0; i < band_count; ++i) {
         const uint16_t a = rings.ring(bands[i].a), b = rings.ring(bands[i].b);
         for (int32_t k = 0; k < wood_angle_steps; ++k) {
@@ -318,7 +329,28 @@ void draw_wood(const float* profile, int32_t n) {
     glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, wood_diffuse);
     glBindTexture(GL_TEXTURE_2D, wood_render.wood_texture);
 
-    const WoodMesh mesh = build_wood_mesh(profile, n, wood_mesh_vertices, wood_mesh_indices);
+    // The rings that keep the outline within half a pixel of the one through them all.
+    RingView view{};
+    glGetFloatv(GL_MODELVIEW_MATRIX, view.modelview);
+    glGetFloatv(GL_PROJECTION_MATRIX, view.projection);
+    GLint viewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    view.width = static_cast<float>(viewport[2]);
+    view.height = static_cast<float>(viewport[3]);
+    int32_t rings[slice_count], kept[slice_count];
+    float tolerance[slice_count];
+    const int32_t ring_count = band_rings(profile, n, rings);
+    ring_tolerances(view, profile, rings, ring_count, 0.5f, tolerance);
+    const int32_t kept_count = simplify_rings(profile, n, rings, tolerance, ring_count,
+                                                 ring_normal_tolerance, kept);
+    WoodBand bands[slice_count];
+    int32_t band_count = 0;
+    for (int32_t i = 0; i + 1 < kept_count; ++i)
+        bands[band_count++] = WoodBand{kept[i], kept[i + 1]};
+    wood_render.drawn_rings = kept_count;
+
+    const WoodMesh mesh =
+        build_wood_mesh(profile, n, bands, band_count, wood_mesh_vertices, wood_mesh_indices);
     draw_lit_elements(GL_TRIANGLES, &wood_mesh_vertices[0].x, wood_mesh_indices,
                       mesh.index_count);
 }

@@ -50,6 +50,11 @@ constexpr int32_t max_wood_mesh_vertices = 2 + slice_count * (wood_angle_steps +
 static_assert(max_wood_mesh_vertices <= 65536, "ring indices are 16-bit");
 WoodMesh build_wood_mesh(const float* profile, int32_t n, LitVertex* vertices, uint16_t* indices);
 
+// The same with the side bands given: `band_count` bands that follow each other from
+// slice 0 to slice n - 1.
+WoodMesh build_wood_mesh(const float* profile, int32_t n, const WoodBand* bands,
+                         int32_t band_count, LitVertex* vertices, uint16_t* indices);
+
 // The blade wedge of a blade `width` slices wide whose edge lies at `edge` (profile
 // units): two end triangles, then the upper and lower faces from the edge to the back.
 // Returns the number of vertices, 6 + 12 (width - 1), or 0 for a width below 1.
@@ -64,7 +69,9 @@ int32_t build_profile_outline(const float* profile, const float colour[4], Colou
 bool tool_has_blade(const ToolSpec& tool);
 
 // Draws slices 0..n-1 of the profile, textured with "wood.png" and lit, centred on the
-// local origin along x. n is held to 0..512; nothing is drawn for 0.
+// local origin along x. n is held to 0..512; nothing is drawn for 0. Of the rings of
+// build_wood_mesh it draws the fewest that keep the outline within half a pixel of theirs
+// in the current view (the GL matrices and viewport), see wood_rings.h.
 void draw_wood(const float* profile, int32_t n);
 
 // Draws the tool at the current matrix: its blade wedge from `edge` (but the lightsaber
@@ -78,6 +85,7 @@ void draw_profile_outline(const float* profile, const float colour[4]);
 struct WoodRenderState {
     GLuint wood_texture = no_texture;
     bool tool_models_loaded = false;
+    int32_t drawn_rings = 0; // the rings of the piece drawn last
     Model tool_models[std::size(tool_model_files)];
 };
 extern WoodRenderState wood_render;

@@ -582,10 +582,11 @@ TEST_F(LatheSceneTest, ChipsFadeAndEveryChipIsDrawn) {
     EXPECT_EQ(faded, 25 * 50);
 }
 
-// The scene as it was first drawn, farthest first: the room, the lathe, the piece as a
-// plain list of lit triangles, the axle and the held chisel, then the outlines and the
-// see-through support. The frame must look the same however the scene orders and feeds
-// its drawing.
+// The scene as it was first drawn, farthest first: the room, the lathe, the piece, the
+// axle and the held chisel, then the outlines and the see-through support. The frame must
+// look the same however the scene orders its drawing. (The piece's rings follow the view,
+// and leaving rings out moves its outline by up to half a pixel: so the piece is drawn
+// here as draw_wood draws it; the bound on its rings is tested on its own.)
 void draw_scene_farthest_first(const SimulationState& sim) {
     const PlayState& play = sim.play;
     const WoodState& wood = sim.wood;
@@ -600,17 +601,7 @@ void draw_scene_farthest_first(const SimulationState& sim) {
     {
         glPushMatrix();
         glRotatef(play.spin_angle, 1, 0, 0);
-        glEnable(GL_TEXTURE_2D);
-        glEnable(GL_LIGHTING);
-        glTranslatef(-0.05f * slice_count, 0, 0);
-        const float white[4] = {1, 1, 1, 1};
-        glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, white);
-        glBindTexture(GL_TEXTURE_2D, wood_render.wood_texture);
-        static LitVertex vertices[max_wood_vertices];
-        const int32_t count = build_wood_vertices(wood.wood_profile, slice_count, vertices);
-        draw_lit_array(GL_TRIANGLES, &vertices[0].x, count);
-        glDisable(GL_LIGHTING);
-        glDisable(GL_TEXTURE_2D);
+        draw_wood(wood.wood_profile, slice_count);
         glPopMatrix();
     }
     glPushMatrix();

@@ -48,6 +48,11 @@ static bool parse_index_line(const char* begin, const char* end, PackState& stat
     uint32_t offset, size;
     if (!parse_uint32(tokens[1], offset) || !parse_uint32(tokens[2], size))
         return true;
+    // Asset names are file names, which never hold a NUL byte. A name that does could not
+    // be asked for by a loader, and every message about it would name another asset (the
+    // text before the NUL), so it names no asset either.
+    if (tokens[0].find('\0') != std::string::npos)
+        return true;
     // The first line for a name wins.
     state.pack_index.emplace(tokens[0], PackLocation{offset, size});
     return true;

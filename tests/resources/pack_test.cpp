@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -53,6 +54,7 @@ TEST_F(PackTest, ReadsEveryEntryByName) {
 }
 
 TEST_F(PackTest, IndexParsingRules) {
+    using namespace std::string_view_literals;
     struct Case {
         const char* what;
         std::string index;
@@ -72,6 +74,9 @@ TEST_F(PackTest, IndexParsingRules) {
          "past4g 4294967296 4\nnegative -1 4\nword abc 4\nhuge 1 99999999999999999999999\n"
          "max 4294967295 4294967295\nok 100 4\nEND\n",
          {"max", "ok"}},
+        {"a name holding a NUL byte names no asset",
+         std::string("a\x1f|\0\0 30 5\nb\0 31 1\nb 35 3\nEND\n"sv),
+         {"b"}},
     };
     for (const Case& c : cases) {
         write(c.index);

@@ -1,5 +1,7 @@
 #include "resources/pack.h"
+#include "support/test_time.h"
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -227,7 +229,8 @@ TEST_F(PackTest, OnlyARegularFileIsAPack) {
     ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     for (const std::string& where : {folder, fifo}) {
-        ::alarm(20); // a hang fails here instead of holding the test run
+        // A hang fails here instead of holding the test run.
+        ::alarm(unsigned(scaled(std::chrono::seconds(20)).count() / 1000));
         try {
             load_pack_index(where);
             ADD_FAILURE() << where << ": no error";

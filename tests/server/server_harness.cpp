@@ -197,7 +197,9 @@ HttpReply http_exchange(int port, const std::string& request, const std::string&
     CloseSocket s{socket(AF_INET, SOCK_STREAM, 0)};
     if (s.fd < 0)
         return {};
-    timeval limit{10, 0};
+    // Ten seconds for every send and every read: a replay checked by a sanitizer build on a
+    // busy machine takes a good part of that before the answer comes.
+    const timeval limit = scaled_timeval(std::chrono::seconds(10));
     setsockopt(s.fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
     setsockopt(s.fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
     if (source != "127.0.0.1") {

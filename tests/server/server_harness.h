@@ -52,7 +52,7 @@ FailedStart run_server(const TempDir& dir, std::vector<std::string> args,
                        std::map<std::string, std::string> environment = {});
 
 // A reply read to the end of the connection. status is -1 when the exchange failed
-// (refused, reset, or no reply in time).
+// (refused, reset, or no reply in time: 10 s for each send and read, times the time factor).
 struct HttpReply {
     int status = -1;
     std::string headers, body;

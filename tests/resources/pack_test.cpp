@@ -200,6 +200,23 @@ TEST_F(PackTest, APackCutShortNamesThePackTheAssetAndWhereTheFileEnds) {
     }
 }
 
+TEST_F(PackTest, AReadErrorNamesALongAssetWhole) {
+    // Longer than any one formatted line: the message still ends with what happened.
+    const std::string name(1500, 'n');
+    write_pack(name + " 1600 50\nEND\n", "short", 1600);
+    load_pack_index(path);
+    PackEntry e = pack_open(name);
+    char buf[64];
+    try {
+        pack_read(e, buf, sizeof buf);
+        ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error& err) {
+        EXPECT_EQ(err.what(), "Unable to read from pack file " + path + ": " + name +
+                                  " needs bytes 1600 to 1650, but the file ends at byte 1605 "
+                                  "(the pack is cut short)");
+    }
+}
+
 TEST_F(PackTest, APackWithoutAnIndexSaysSo) {
     struct Case {
         const char* what;

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # run_cases.sh HARNESS DIR...: runs a fuzz harness once over every file in the folders (its
-# seed corpus and its saved cases); fails on a crash, a hang or a sanitizer report.
+# seed corpus and its saved cases); fails on a crash, a hang or a sanitizer report. The time
+# one input may take (10 s) scales with the tests' time factor (scripts/time-factor.sh).
 set -euo pipefail
+# shellcheck source=scripts/time-factor.sh
+. "$(dirname "$0")/../scripts/time-factor.sh"
 harness=$1
 shift
 files=()
@@ -15,4 +18,4 @@ if [ ${#files[@]} -eq 0 ]; then
 fi
 echo "${#files[@]} cases"
 # Given files rather than folders, libFuzzer runs each once and fuzzes nothing.
-exec "$harness" -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=256 "${files[@]}"
+exec "$harness" -timeout="$(scaled 10)" -rss_limit_mb=2048 -malloc_limit_mb=256 "${files[@]}"

@@ -10,7 +10,12 @@
 # (or "nobody") and its commands run through runuser. It trusts connections from this
 # machine only, listens on 127.0.0.1 only and keeps fsync on, so that the durability tests
 # mean what they say.
+#
+# Its waits for the server to start and stop scale with the tests' time factor
+# (scripts/time-factor.sh).
 set -euo pipefail
+# shellcheck source=scripts/time-factor.sh
+. "$(dirname "$0")/time-factor.sh"
 action=${1:-}
 state=${2:-}
 if [ -z "$action" ] || [ -z "$state" ]; then
@@ -35,7 +40,7 @@ fi
 stop_server() {  # stop_server FOLDER
   local folder=$1
   if [ -d "$folder/data" ]; then
-    "${as_owner[@]}" "$bin/pg_ctl" -D "$folder/data" -m immediate -w -t 30 stop >/dev/null 2>&1 || true
+    "${as_owner[@]}" "$bin/pg_ctl" -D "$folder/data" -m immediate -w -t "$(scaled 30)" stop >/dev/null 2>&1 || true
   fi
   rm -rf "$folder"
 }
@@ -58,7 +63,7 @@ start)
   # A free port: ask for one at random until a server starts on it.
   for attempt in $(seq 1 20); do
     port=$((20000 + RANDOM % 30000))
-    if "${as_owner[@]}" "$bin/pg_ctl" -D "$folder/data" -l "$folder/socket/server.log" -w -t 60 \
+    if "${as_owner[@]}" "$bin/pg_ctl" -D "$folder/data" -l "$folder/socket/server.log" -w -t "$(scaled 60)" \
       -o "-c listen_addresses=127.0.0.1 -c port=$port -c unix_socket_directories=$folder/socket -c max_connections=200" \
       start >/dev/null 2>&1; then
       printf 'postgresql://karvelon@127.0.0.1:%s/\n%s\n' "$port" "$folder" >"$state"

@@ -1,6 +1,5 @@
 #include "resources/pack.h"
 
-#include "base/format.h"
 #include "base/text.h"
 
 #include <algorithm>
@@ -48,6 +47,11 @@ static bool parse_index_line(const char* begin, const char* end, PackState& stat
     uint32_t offset, size;
     if (!parse_uint32(tokens[1], offset) || !parse_uint32(tokens[2], size))
         return true;
+    // Asset names are file names, which never hold a NUL byte. A name that does could not
+    // be asked for by a loader, and every message about it would name another asset (the
+    // text before the NUL), so it names no asset either.
+    if (tokens[0].find('\0') != std::string::npos)
+        return true;
     // The first line for a name wins.
     state.pack_index.emplace(tokens[0], PackLocation{offset, size});
     return true;
@@ -80,9 +84,8 @@ void load_pack_index(const std::string& path) {
             if (n < 0 && errno == EINTR)
                 continue;
             if (n < 0)
-                throw std::runtime_error(
-                    format_string("Unable to read the index of pack file %s: %s", path.c_str(),
-                                  std::strerror(errno)));
+                throw std::runtime_error("Unable to read the index of pack file " + path + ": " +
+                                         std::strerror(errno));
             if (n == 0)
                 break;
             buffer.append(chunk, static_cast<size_t>(n));
@@ -104,18 +107,18 @@ void load_pack_index(const std::string& path) {
 // What a failed read of an entry could not read and why: the pack, the asset and its
 // bytes, and where the file ended (a pack cut short) or the system's reason.
 static std::string read_error(const PackEntry& entry, uint64_t at, int error) {
-    const char* name = entry.name ? entry.name : "an asset";
-    const auto first = static_cast<unsigned long long>(entry.offset);
-    const auto end = static_cast<unsigned long long>(uint64_t(entry.offset) + entry.size);
+    // Put together whole, not through format_string's 1023 characters: a long path or
+    // name would otherwise cut the message before it says what failed.
+    const std::string what = "Unable to read from pack file " + pack.pack_path + ": " +
+                             (entry.name ? entry.name : "an asset");
+    const std::string first = std::to_string(entry.offset);
+    const std::string end = std::to_string(uint64_t(entry.offset) + entry.size);
     struct stat info;
     if (!error && ::fstat(pack.pack_fd, &info) == 0 && uint64_t(info.st_size) <= at)
-        return format_string("Unable to read from pack file %s: %s needs bytes %llu to %llu, but "
-                             "the file ends at byte %lld (the pack is cut short)",
-                             pack.pack_path.c_str(), name, first, end,
-                             static_cast<long long>(info.st_size));
-    return format_string("Unable to read from pack file %s: %s (bytes %llu to %llu): %s",
-                         pack.pack_path.c_str(), name, first, end,
-                         error ? std::strerror(error) : "the file ended early");
+        return what + " needs bytes " + first + " to " + end + ", but the file ends at byte " +
+               std::to_string(info.st_size) + " (the pack is cut short)";
+    return what + " (bytes " + first + " to " + end +
+           "): " + (error ? std::strerror(error) : "the file ended early");
 }
 
 PackEntry pack_open(const std::string& name) {

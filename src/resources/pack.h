@@ -7,7 +7,8 @@
 #include <string>
 
 // Every asset of the game lives in one pack file: a text index of "name offset size"
-// lines ended by an "END" line, then the assets' bytes.
+// lines ended by an "END" line, then the assets' bytes. A line whose numbers are no
+// unsigned 32-bit decimals, or whose name holds a NUL byte, names no asset.
 
 // A read cursor over one asset. Owns nothing; copy freely.
 struct PackEntry {

@@ -9,6 +9,7 @@
 #include "audio_fixtures.h"
 #include "resources/pack.h"
 #include "resources/settings.h"
+#include "support/test_time.h"
 
 #include <chrono>
 #include <cstdio>
@@ -29,13 +30,9 @@ void sleep_ms(int ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
-bool wait_until(const std::function<bool()>& done, int timeout_ms = 5000) {
-    for (int waited = 0; waited < timeout_ms; waited += 10) {
-        if (done())
-            return true;
-        sleep_ms(10);
-    }
-    return done();
+// Up to five seconds (after the time factor) for the callback to get there.
+bool callback_reaches(const std::function<bool()>& done) {
+    return wait_until(done, std::chrono::seconds(5));
 }
 
 bool no_sound_playing() {
@@ -134,7 +131,7 @@ class AudioDeviceTest : public ::testing::Test {
             return std::filesystem::file_size(dir.file("mixed.raw"), ignored) / 4;
         };
         const size_t target = written() + buffers * buffer_frames;
-        ASSERT_TRUE(wait_until([&] { return written() >= target; }, 10000))
+        ASSERT_TRUE(wait_until([&] { return written() >= target; }, std::chrono::seconds(10)))
             << "the device stopped writing";
     }
     // Closes the device (the callback has finished then) and reads what it wrote.
@@ -186,7 +183,7 @@ TEST_P(SoundPlaysTest, EveryPassFollowsTheLastWithoutAGap) {
     start();
     EXPECT_EQ(startup_lines, "init_sound()\n  sound ready, 44100 Hz\n");
     play_sound(sound, c.repeats);
-    ASSERT_TRUE(wait_until(no_sound_playing)) << "the sound never finished";
+    ASSERT_TRUE(callback_reaches(no_sound_playing)) << "the sound never finished";
     play_for(2);
     Stream out = finish();
 
@@ -358,7 +355,7 @@ TEST_F(AudioDeviceTest, MusicThatIsNotVorbisRaisesAndLeavesTheLockFree) {
     EXPECT_FALSE(music_is_open()) << "the old track plays on";
     // The callback still runs: a sound played now is mixed and finishes.
     play_sound(sound, 0);
-    ASSERT_TRUE(wait_until(no_sound_playing)) << "the callback is stuck";
+    ASSERT_TRUE(callback_reaches(no_sound_playing)) << "the callback is stuck";
     play_for(2);
     Stream out = finish();
 
@@ -386,12 +383,12 @@ TEST_F(AudioDeviceTest, TrackThatYieldsNothingIsClosed) {
         testing::internal::CaptureStdout();
         testing::internal::CaptureStderr();
         ASSERT_NO_THROW(play_music(name));
-        EXPECT_TRUE(wait_until([] { return !music_is_open(); })) << "the track is still open";
+        EXPECT_TRUE(callback_reaches([] { return !music_is_open(); })) << "the track is still open";
         testing::internal::GetCapturedStdout();
         std::string warning = testing::internal::GetCapturedStderr();
         EXPECT_NE(warning.find(std::string("WARNING: Music track ") + name), std::string::npos);
         play_sound(sound, 0);
-        EXPECT_TRUE(wait_until(no_sound_playing)) << "the callback is stuck";
+        EXPECT_TRUE(callback_reaches(no_sound_playing)) << "the callback is stuck";
     }
     Stream out = finish();
     size_t first = out.first_sounding();
@@ -415,7 +412,7 @@ TEST_F(AudioDeviceTest, PackReadErrorWhileStreamingIsReportedAndPlayGoesOn) {
     play_music(nullptr);
     std::string lines = testing::internal::GetCapturedStdout();
     play_sound(sound, 0);
-    EXPECT_TRUE(wait_until(no_sound_playing)) << "the callback is stuck";
+    EXPECT_TRUE(callback_reaches(no_sound_playing)) << "the callback is stuck";
     play_for(2);
     Stream out = finish();
 
@@ -462,7 +459,7 @@ TEST_F(AudioDeviceTest, SwitchingMusicAndSoundsRapidlyWhileTheCallbackRuns) {
     stop_all_sounds();
     // The device keeps running: a sound played now is heard whole.
     play_sound(a, 0);
-    ASSERT_TRUE(wait_until(no_sound_playing)) << "the callback is stuck";
+    ASSERT_TRUE(callback_reaches(no_sound_playing)) << "the callback is stuck";
     play_for(2);
     Stream out = finish();
     size_t last = out.last_sounding();

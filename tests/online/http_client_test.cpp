@@ -2,6 +2,7 @@
 #include "online/http_client.h"
 #include "support/captured_output.h"
 #include "support/fake_http_server.h"
+#include "support/test_time.h"
 
 #include <arpa/inet.h>
 #include <chrono>
@@ -24,10 +25,12 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 using Then = ServerScript::Then;
 
-// Long enough for any healthy exchange on a busy machine; the cases that must time out
-// use a short one.
-constexpr std::chrono::milliseconds healthy_deadline = 5s;
+// Long enough for any healthy exchange on a busy machine (after the time factor); the
+// cases that must time out use a short one, and wait for it and not much longer (3 s, after
+// the factor).
+const std::chrono::milliseconds healthy_deadline = scaled(5s);
 constexpr std::chrono::milliseconds short_deadline = 300ms;
+const std::chrono::milliseconds not_much_longer = scaled(3s);
 
 const std::string ok = "HTTP/1.1 200 OK\r\n";
 
@@ -203,7 +206,7 @@ TEST(HttpClient, RepliesGiveTheBodyOrTheExactError) {
         if (c.deadline == short_deadline) {
             // It waits its whole deadline, and not much longer.
             EXPECT_GE(took, short_deadline - 10ms);
-            EXPECT_LT(took, 3s);
+            EXPECT_LT(took, not_much_longer);
         }
         // The client closed its socket, which a server that waits for it saw.
         if (c.script.then == Then::hold || c.script.then == Then::endless) {
@@ -263,7 +266,7 @@ TEST(HttpClient, ConnectionFailuresNameTheHost) {
         EXPECT_EQ(request(loopback(full.port()), "x", "", short_deadline).error,
                   "Can not to connect to 127.0.0.1");
         EXPECT_GE(Clock::now() - start, short_deadline - 10ms);
-        EXPECT_LT(Clock::now() - start, 3s);
+        EXPECT_LT(Clock::now() - start, not_much_longer);
     }
 }
 
@@ -296,7 +299,7 @@ TEST(HttpClient, ANameLookupThatHangsEndsAtTheDeadline) {
         std::unique_lock lock(lookup->mutex);
         lookup->asked = true;
         lookup->changed.notify_all();
-        if (!lookup->changed.wait_for(lock, 30s, [&] { return lookup->released; }))
+        if (!lookup->changed.wait_for(lock, scaled(30s), [&] { return lookup->released; }))
             lookup->gave_up = true;
         return std::nullopt;
     };
@@ -314,7 +317,7 @@ TEST(HttpClient, ANameLookupThatHangsEndsAtTheDeadline) {
         // The request returned while the lookup was still waiting for its name server
         // (on a busy machine its thread may only now be starting).
         std::unique_lock lock(lookup->mutex);
-        EXPECT_TRUE(lookup->changed.wait_for(lock, 20s, [&] { return lookup->asked; }));
+        EXPECT_TRUE(lookup->changed.wait_for(lock, scaled(20s), [&] { return lookup->asked; }));
         EXPECT_FALSE(lookup->gave_up);
         lookup->released = true;
         lookup->changed.notify_all();

@@ -3,6 +3,7 @@
 #include "online/http_client.h"
 #include "online/waiting_scores.h"
 #include "support/fake_http_server.h"
+#include "support/test_time.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -13,10 +14,11 @@ using Then = ServerScript::Then;
 
 const std::string key = "key-of-ten";
 
-// Posts through the real client to 127.0.0.1:port; `lookup` stands in for the resolver.
+// Posts through the real client to 127.0.0.1:port with a deadline (after the time factor);
+// `lookup` stands in for the resolver.
 PostForm post_to(uint16_t port, std::chrono::milliseconds deadline = 5s,
                  NameLookup lookup = lookup_ipv4) {
-    return [=](const std::string& form) {
+    return [=, deadline = scaled(deadline)](const std::string& form) {
         http_request({"127.0.0.1", port}, "Karvelon/submit.php", form, deadline, lookup);
     };
 }

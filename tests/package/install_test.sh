@@ -12,6 +12,9 @@
 set -euo pipefail
 export LC_ALL=C # one sort order for the lists compared
 top=$(cd "$(dirname "$0")/../.." && pwd)
+# The waits below scale with the tests' time factor (KARVELON_TEST_TIME_FACTOR).
+# shellcheck source=scripts/time-factor.sh
+. "$top/scripts/time-factor.sh"
 packages=$(realpath "${1:-$top/build-deb/packages}")
 here=$top/tests/package
 packs=(karvelon karvelon-data karvelon-scores)
@@ -169,7 +172,7 @@ status=0
 (cd "$tmp" && env -u KARVELON_DATA HOME="$tmp/home" SDL_VIDEODRIVER=offscreen \
   SDL_AUDIODRIVER=dummy KARVELON_FIXED_DT=0.05 KARVELON_SEED=1 \
   KARVELON_HIGHSCORE_SERVER=127.0.0.1:1 KARVELON_SCRIPT="$tmp/script.txt" \
-  timeout 120 /usr/games/karvelon -window >"$tmp/game.out" 2>"$tmp/game.err") || status=$?
+  timeout "$(scaled 120)" /usr/games/karvelon -window >"$tmp/game.out" 2>"$tmp/game.err") || status=$?
 [ "$status" -eq 0 ] || { cat "$tmp/game.err" >&2; fail "the game ended with status $status"; }
 head -n 1 "$tmp/game.out" | grep -qx 'Karvelon (version [0-9-]*)' || fail "no banner"
 ! grep -q '^ERROR' "$tmp/game.err" || fail "the game printed an error"
@@ -215,11 +218,12 @@ fi
 fetch() {
   exec 3<>"/dev/tcp/127.0.0.1/$port" || return 1
   printf 'GET /Karvelon/highscores.txt HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n' >&3
-  timeout 10 cat <&3
+  timeout "$(scaled 10)" cat <&3
   exec 3<&-
 }
 reply=""
-for _ in $(seq 1 100); do
+# Ten seconds for the server to answer, a try every tenth of one.
+for _ in $(seq 1 $(($(scaled 10) * 10))); do
   reply=$(fetch 2>/dev/null) && break
   sleep 0.1
 done

@@ -1,10 +1,13 @@
 #include "resources/pack.h"
+#include "support/test_time.h"
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -53,6 +56,7 @@ TEST_F(PackTest, ReadsEveryEntryByName) {
 }
 
 TEST_F(PackTest, IndexParsingRules) {
+    using namespace std::string_view_literals;
     struct Case {
         const char* what;
         std::string index;
@@ -72,6 +76,9 @@ TEST_F(PackTest, IndexParsingRules) {
          "past4g 4294967296 4\nnegative -1 4\nword abc 4\nhuge 1 99999999999999999999999\n"
          "max 4294967295 4294967295\nok 100 4\nEND\n",
          {"max", "ok"}},
+        {"a name holding a NUL byte names no asset",
+         std::string("a\x1f|\0\0 30 5\nb\0 31 1\nb 35 3\nEND\n"sv),
+         {"b"}},
     };
     for (const Case& c : cases) {
         write(c.index);
@@ -193,6 +200,23 @@ TEST_F(PackTest, APackCutShortNamesThePackTheAssetAndWhereTheFileEnds) {
     }
 }
 
+TEST_F(PackTest, AReadErrorNamesALongAssetWhole) {
+    // Longer than any one formatted line: the message still ends with what happened.
+    const std::string name(1500, 'n');
+    write_pack(name + " 1600 50\nEND\n", "short", 1600);
+    load_pack_index(path);
+    PackEntry e = pack_open(name);
+    char buf[64];
+    try {
+        pack_read(e, buf, sizeof buf);
+        ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error& err) {
+        EXPECT_EQ(err.what(), "Unable to read from pack file " + path + ": " + name +
+                                  " needs bytes 1600 to 1650, but the file ends at byte 1605 "
+                                  "(the pack is cut short)");
+    }
+}
+
 TEST_F(PackTest, APackWithoutAnIndexSaysSo) {
     struct Case {
         const char* what;
@@ -222,7 +246,8 @@ TEST_F(PackTest, OnlyARegularFileIsAPack) {
     ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     for (const std::string& where : {folder, fifo}) {
-        ::alarm(20); // a hang fails here instead of holding the test run
+        // A hang fails here instead of holding the test run.
+        ::alarm(unsigned(scaled(std::chrono::seconds(20)).count() / 1000));
         try {
             load_pack_index(where);
             ADD_FAILURE() << where << ": no error";

@@ -1,8 +1,10 @@
 #include "resources/settings.h"
 #include "support/files.h"
+#include "support/test_time.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -239,7 +241,8 @@ TEST_F(SettingsTest, OnlyARegularFileIsRead) {
         music_enabled = true;
         ::testing::internal::CaptureStdout();
         ::testing::internal::CaptureStderr();
-        ::alarm(20); // a start-up that hangs fails here instead of holding the test run
+        // A start-up that hangs fails here instead of holding the test run.
+        ::alarm(unsigned(scaled(std::chrono::seconds(20)).count() / 1000));
         load_settings();
         ::alarm(0);
         const std::string err = ::testing::internal::GetCapturedStderr();

@@ -1,5 +1,6 @@
 #include "commit_queue.h"
 #include "score_store.h"
+#include "support/test_time.h"
 
 #include <algorithm>
 #include <chrono>
@@ -56,7 +57,7 @@ TEST(CommitQueue, AFailedBatchFailsItsScoresAndTheQueueGoesOn) {
         EXPECT_EQ(commit_async(queue, 1, "first").get(), c.error);
         // A writer that failed, either way, must not leave later scores waiting for ever.
         std::future<std::string> later = commit_async(queue, 2, "later");
-        ASSERT_EQ(later.wait_for(20s), std::future_status::ready);
+        ASSERT_EQ(later.wait_for(scaled(20s)), std::future_status::ready);
         EXPECT_EQ(later.get(), "");
         EXPECT_EQ(written, (std::vector<std::vector<int32_t>>{{2}}));
     }

@@ -59,8 +59,8 @@ TEST(Durability, EveryAcknowledgedScoreSurvivesAKill) {
         });
     }
     // Kill it once a good part of the work is acknowledged, or after five seconds.
-    for (int waited = 0; waited < 500 && acknowledged < clients * attempts_each / 4; ++waited)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    wait_until([&] { return acknowledged >= clients * attempts_each / 4; },
+               std::chrono::seconds(5));
     server->kill_hard();
     for (std::thread& t : threads)
         t.join();

@@ -44,6 +44,6 @@ TEST(GameClient, FetchesSubmitsAndReadsBackThroughTheRealServer) {
     // A server that is gone is an error too, never a stored score.
     server.stop();
     EXPECT_THROW(http_request(host, "Karvelon/submit.php", submission_form("late", 1, key),
-                              std::chrono::milliseconds(2000)),
+                              scaled(std::chrono::seconds(2))),
                  std::runtime_error);
 }

@@ -353,11 +353,8 @@ TEST_F(ReplayProtocolTest, EveryAcknowledgedReplaySurvivesAKill) {
                     return;
             }
         });
-    for (int waited = 0; waited < 300; ++waited) {
-        if (std::count(answers.begin(), answers.end(), 200) >= 4)
-            break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    wait_until([&] { return std::count(answers.begin(), answers.end(), 200) >= 4; },
+               std::chrono::seconds(15), std::chrono::milliseconds(50));
     server->kill_hard();
     for (std::thread& t : players)
         t.join();

@@ -43,12 +43,12 @@ void post_and_hang_up(int port, const std::string& body) {
 // The rows of the database once there are `count` of them (or what there is after 30 s).
 std::vector<StoredRow> rows_once_there_are(const std::string& database, size_t count) {
     std::vector<StoredRow> rows;
-    for (int waited = 0; waited < 600; ++waited) {
-        rows = stored_rows(database);
-        if (rows.size() >= count)
-            break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    wait_until(
+        [&] {
+            rows = stored_rows(database);
+            return rows.size() >= count;
+        },
+        std::chrono::seconds(30), std::chrono::milliseconds(50));
     return rows;
 }
 

@@ -2,6 +2,7 @@
 
 #include "support/files.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <atomic>
 #include <cerrno>
@@ -36,6 +37,10 @@ std::unique_ptr<ChildProcess> spawn_server(const std::vector<std::string>& args,
     ChildEnvironment env = {{"KARVELON_SUBMIT_KEY", ""}, {"KARVELON_DATABASE", ""}};
     env.insert(env.end(), environment.begin(), environment.end());
     return std::make_unique<ChildProcess>(KARVELON_SCORES, args, env, out_path, err_path);
+}
+
+bool names_option(const std::vector<std::string>& args, const std::string& option) {
+    return std::find(args.begin(), args.end(), option) != args.end();
 }
 
 bool names_key(const std::vector<std::string>& args,
@@ -139,6 +144,13 @@ ServerProcess::ServerProcess(const TempDir& dir, std::vector<std::string> args,
         write_file(dir.file("test.key"), test_key + "\n");
         args.insert(args.end(), {"--key-file", dir.file("test.key")});
     }
+    // A replay's check may take the server's 5 s of CPU time times the time factor (and the
+    // wall-clock time the server gives it grows with that): a sanitizer build checks
+    // several times slower, and a busy machine gives the check's worker less of a core.
+    if (!names_option(args, "--replay-cpu")) {
+        const double cpu = std::min(3600.0, 5 * time_factor());
+        args.insert(args.end(), {"--replay-cpu", std::to_string(cpu)});
+    }
     args.insert(args.begin(), {"--port", "0"});
     process_ = spawn_server(args, environment, out_path, err_path);
 
@@ -197,7 +209,10 @@ HttpReply http_exchange(int port, const std::string& request, const std::string&
     CloseSocket s{socket(AF_INET, SOCK_STREAM, 0)};
     if (s.fd < 0)
         return {};
-    timeval limit{10, 0};
+    // Every send and every read may wait 30 s, times the time factor: longer than the
+    // server gives a replay's check (four times its CPU time, 5 s times the factor, and
+    // 10 s more), so the test hears the server's own answer about a check that is slow.
+    const timeval limit = scaled_timeval(std::chrono::seconds(30));
     setsockopt(s.fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
     setsockopt(s.fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
     if (source != "127.0.0.1") {

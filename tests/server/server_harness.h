@@ -19,7 +19,8 @@ inline const std::string test_key = "k3y-Of-Test";
 class ServerProcess {
   public:
     // Starts the server with --port 0, a key file holding test_key (unless `args` names
-    // one) and `args`, and waits until it says where it listens. `environment` is set
+    // one), --replay-cpu of 5 s times the time factor (unless `args` names it) and `args`,
+    // and waits until it says where it listens. `environment` is set
     // (or, for an empty value, removed) in the child. Throws when it does not start.
     ServerProcess(const TempDir& dir, std::vector<std::string> args,
                   std::map<std::string, std::string> environment = {});
@@ -62,7 +63,7 @@ struct Refusal {
 };
 
 // A reply read to the end of the connection. status is -1 when the exchange failed
-// (refused, reset, or no reply in time).
+// (refused, reset, or no reply in time: 30 s for each send and read, times the time factor).
 struct HttpReply {
     int status = -1;
     std::string headers, body;

@@ -18,11 +18,12 @@ TEST(SharedDatabase, ScoreStoredThroughOneServerIsListedByTheOther) {
     ASSERT_EQ(post_submission(first.port(), submission_form("Shared", 42, test_key)).status, 200);
     EXPECT_EQ(get_list(first.port()).body, "42 Shared\n");
     std::string seen;
-    for (int tries = 0; tries < 100 && seen.empty(); ++tries) {
-        seen = get_list(second.port()).body;
-        if (seen.empty())
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    wait_until(
+        [&] {
+            seen = get_list(second.port()).body;
+            return !seen.empty();
+        },
+        std::chrono::seconds(2), std::chrono::milliseconds(20));
     EXPECT_EQ(seen, "42 Shared\n");
 }
 

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -17,29 +16,6 @@
 #include <thread>
 
 extern char** environ;
-
-#ifndef KARVELON_TEST_TIME_FACTOR_DEFAULT
-#define KARVELON_TEST_TIME_FACTOR_DEFAULT 1
-#endif
-
-double time_factor() {
-    static const double factor = [] {
-        const char* text = std::getenv("KARVELON_TEST_TIME_FACTOR");
-        if (!text || !*text)
-            return double(KARVELON_TEST_TIME_FACTOR_DEFAULT);
-        char* end = nullptr;
-        double value = std::strtod(text, &end);
-        if (*end != '\0' || !std::isfinite(value) || value < 0.1 || value > 1000)
-            throw std::runtime_error(std::string("KARVELON_TEST_TIME_FACTOR is not a number "
-                                                 "from 0.1 to 1000: ") + text);
-        return value;
-    }();
-    return factor;
-}
-
-std::chrono::milliseconds scaled(std::chrono::milliseconds limit) {
-    return std::chrono::milliseconds(std::llround(double(limit.count()) * time_factor()));
-}
 
 int child_status(int wait_status) {
     if (WIFEXITED(wait_status))

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/test_time.h"
+
 #include <chrono>
 #include <filesystem>
 #include <optional>
@@ -11,14 +13,6 @@
 // Changes to the environment a child starts with: each name set to its value, or removed
 // when the value is empty. Everything else is inherited from the test.
 using ChildEnvironment = std::vector<std::pair<std::string, std::string>>;
-
-// How much longer than a plain build a run may take: builds with sanitizers run several
-// times slower, and a loaded machine slower still, so every time limit a test gives a
-// child is multiplied by this. KARVELON_TEST_TIME_FACTOR (a number from 0.1 to 1000) sets
-// it; otherwise it is the build's own (1, or more for sanitizer builds).
-double time_factor();
-// A time limit after the factor.
-std::chrono::milliseconds scaled(std::chrono::milliseconds limit);
 
 // The status of a child that ended: its exit status, or 1000 + the signal that ended it.
 int child_status(int wait_status);

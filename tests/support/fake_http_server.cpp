@@ -1,6 +1,6 @@
 #include "support/fake_http_server.h"
 
-#include "support/child_process.h"
+#include "support/test_time.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -250,7 +250,7 @@ FullListener::FullListener() {
         filler = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
         ::connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof address);
         pollfd entry{filler, POLLOUT, 0};
-        ::poll(&entry, 1, 200);
+        ::poll(&entry, 1, int(scaled(std::chrono::milliseconds(200)).count()));
     }
 }
 

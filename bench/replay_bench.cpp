@@ -19,7 +19,8 @@ namespace {
 
 std::vector<uint8_t> golden() {
     std::ifstream in(KARVELON_GOLDEN_REPLAY, std::ios::binary);
-    std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in),
+                               std::istreambuf_iterator<char>()};
     if (bytes.empty())
         throw std::runtime_error("no golden replay at " KARVELON_GOLDEN_REPLAY);
     return bytes;
@@ -35,8 +36,8 @@ void BM_VerifyAutoplayGame(benchmark::State& state) {
         steps = r.steps;
     }
     state.counters["steps"] = static_cast<double>(steps);
-    state.counters["steps/s"] =
-        benchmark::Counter(static_cast<double>(steps), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["steps/s"] = benchmark::Counter(static_cast<double>(steps),
+                                                   benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_VerifyAutoplayGame)->Unit(benchmark::kMillisecond);
 

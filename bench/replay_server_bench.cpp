@@ -96,8 +96,8 @@ static void BM_VerifiedSubmissions(benchmark::State& state) {
         return;
     }
     state.SetItemsProcessed(stored_total);
-    state.counters["per_core_per_s"] = benchmark::Counter(
-        double(stored_total) / double(cores()), benchmark::Counter::kIsRate);
+    state.counters["per_core_per_s"] =
+        benchmark::Counter(double(stored_total) / double(cores()), benchmark::Counter::kIsRate);
     state.counters["turned_away"] = busy_total;
     state.counters["replay_bytes"] = double(game->replay.size());
     state.SetLabel(std::to_string(clients) + " submitting clients, " + std::to_string(cores()) +

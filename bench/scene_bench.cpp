@@ -22,21 +22,21 @@
 #include "scene/shared_models.h"
 #include "scene/wood_render.h"
 #include "scene/wood_rings.h"
-#include "turning/simulation_state.h"
 #include "turning/particles.h"
 #include "turning/play_state.h"
 #include "turning/play_update.h"
 #include "turning/progress.h"
+#include "turning/simulation_state.h"
 #include "turning/tools.h"
 #include "turning/wood.h"
 
 #include <SDL.h>
 #include <algorithm>
-#include <ctime>
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <stdexcept>
 #include <vector>
 
@@ -126,7 +126,8 @@ void set_up_frame(Carving carving, int level = 3) {
 
     // What a second or so of cutting leaves in the air.
     for (int i = 0; i < 150; ++i) {
-        spawn_particle(sim, make_chip(0.1f * (i % 15), 0, 6 * sim.wood.wood_profile[256], 0, -20, 0));
+        spawn_particle(sim,
+                       make_chip(0.1f * (i % 15), 0, 6 * sim.wood.wood_profile[256], 0, -20, 0));
         if (i % 10 == 0)
             spawn_particle(sim, make_smoke(0, 0, 6 * sim.wood.wood_profile[256]));
         update_particles(sim, 1.0f / 120);

@@ -18,6 +18,9 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 bash scripts/install-deps.sh
 
+echo "== formatting =="
+bash scripts/check-format.sh
+
 jobs=$(nproc)
 # The load before any of our own work: the higher of the 1- and 5-minute averages, per core.
 busy=$(awk -v cores="$jobs" '{ l = ($1 > $2 ? $1 : $2) / cores; print (l > 1 ? l : 1) }' /proc/loadavg)

@@ -87,5 +87,6 @@ HighscoreCache::Producer list_producer(bool verified_only) {
         return [](ScoreStore& from) {
             return format_highscores(from.best_verified_scores(highscore_list_size));
         };
-    return [](ScoreStore& from) { return format_highscores(from.best_scores(highscore_list_size)); };
+    return
+        [](ScoreStore& from) { return format_highscores(from.best_scores(highscore_list_size)); };
 }

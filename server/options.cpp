@@ -82,12 +82,20 @@ ServerOptions parse_options(const std::vector<std::string>& args) {
                 "KARVELON_SUBMIT_KEY");
         // Every other option takes a value: an unknown one is named as unknown, with or
         // without a word after it.
-        static constexpr std::string_view valued[] = {"--address",  "--port",        "--database",
-                                                      "--key-file", "--rate-limit",  "--max-body",
-                                                      "--threads",  "--list-max-age",
-                                                      "--max-replay-body", "--max-replay-size",
-                                                      "--replay-cpu", "--verifications",
-                                                      "--request-timeout", "--max-connections",
+        static constexpr std::string_view valued[] = {"--address",
+                                                      "--port",
+                                                      "--database",
+                                                      "--key-file",
+                                                      "--rate-limit",
+                                                      "--max-body",
+                                                      "--threads",
+                                                      "--list-max-age",
+                                                      "--max-replay-body",
+                                                      "--max-replay-size",
+                                                      "--replay-cpu",
+                                                      "--verifications",
+                                                      "--request-timeout",
+                                                      "--max-connections",
                                                       "--connections-per-address"};
         if (std::find(std::begin(valued), std::end(valued), option) == std::end(valued))
             throw std::invalid_argument(option.rfind("--", 0) == 0

@@ -24,7 +24,7 @@ struct ServerOptions {
     bool forwarded_for = false; // take the client's address from X-Forwarded-For
     // Replays: a score is stored only with a replay that proves it.
     bool require_replay = false;
-    bool accept_paced_replays = false; // for tests: games paced by KARVELON_FIXED_DT
+    bool accept_paced_replays = false;         // for tests: games paced by KARVELON_FIXED_DT
     size_t max_replay_body = size_t(2) << 20;  // bytes of a submission carrying a replay
     size_t max_replay_size = size_t(64) << 20; // bytes a replay may unpack to
     double replay_cpu = 5;                     // CPU seconds of one replay's check

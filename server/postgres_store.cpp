@@ -96,21 +96,21 @@ class PostgresStore final : public ScoreStore {
             levels.push_back(line.level);
             money.push_back(line.money_after);
             earned.push_back(level_earnings(line));
-            pieces += (pieces.size() > 1 ? ",\"" : "\"") + piece_scores_text(line.piece_scores) +
-                      "\"";
+            pieces +=
+                (pieces.size() > 1 ? ",\"" : "\"") + piece_scores_text(line.piece_scores) + "\"";
         }
         pieces += "}";
         std::string levels_text = number_array(levels), money_text = number_array(money),
                     earned_text = number_array(earned);
-        const char* values[] = {score_text.c_str(),  record.name.data(),  time_text.c_str(),
+        const char* values[] = {score_text.c_str(),   record.name.data(),  time_text.c_str(),
                                 record.replay.data(), levels_text.c_str(), money_text.c_str(),
-                                earned_text.c_str(),  pieces.c_str(), record.game_key.c_str()};
-        const int lengths[] = {0, int(record.name.size()), 0, int(record.replay.size()),
-                               0, 0,                       0, 0, 0};
+                                earned_text.c_str(),  pieces.c_str(),      record.game_key.c_str()};
+        const int lengths[] = {0, int(record.name.size()), 0, int(record.replay.size()), 0, 0, 0, 0,
+                               0};
         const int formats[] = {0, 1, 0, 1, 0, 0, 0, 0, 0}; // the name and replay as raw bytes
-        return inserted(lease.connection(), PQexecParams(lease.connection(),
-                                                         postgres_insert_verified, 9, nullptr,
-                                                         values, lengths, formats, 0));
+        return inserted(lease.connection(),
+                        PQexecParams(lease.connection(), postgres_insert_verified, 9, nullptr,
+                                     values, lengths, formats, 0));
     }
 
     bool holds_submission(const std::string& game_key, int32_t score,
@@ -160,9 +160,11 @@ class PostgresStore final : public ScoreStore {
             for (int row = 0; row < PQntuples(scores.get()); ++row) {
                 int64_t id = number_value(scores.get(), row, 0);
                 index[id] = page.scores.size();
-                page.scores.push_back({id, int32_t(number_value(scores.get(), row, 1)),
+                page.scores.push_back({id,
+                                       int32_t(number_value(scores.get(), row, 1)),
                                        bytea_value(scores.get(), row, 2),
-                                       number_value(scores.get(), row, 3), {}});
+                                       number_value(scores.get(), row, 3),
+                                       {}});
             }
             for (int row = 0; row < PQntuples(levels.get()); ++row) {
                 auto found = index.find(number_value(levels.get(), row, 0));
@@ -173,27 +175,26 @@ class PostgresStore final : public ScoreStore {
                          piece_scores_from_text(text_value(levels.get(), row, 3))});
             }
             for (int row = 0; row < PQntuples(bests.get()); ++row)
-                page.level_bests.push_back({int32_t(number_value(bests.get(), row, 0)),
-                                            number_value(bests.get(), row, 1),
-                                            bytea_value(bests.get(), row, 2),
-                                            number_value(bests.get(), row, 3)});
+                page.level_bests.push_back(
+                    {int32_t(number_value(bests.get(), row, 0)), number_value(bests.get(), row, 1),
+                     bytea_value(bests.get(), row, 2), number_value(bests.get(), row, 3)});
             return page;
         });
     }
 
     std::optional<std::string> replay(int64_t id) override {
-        return with_retry("a replay", [&](PGconn* connection)
-                                          -> std::optional<std::optional<std::string>> {
-            std::string id_text = std::to_string(id);
-            const char* values[] = {id_text.c_str()};
-            Result result(PQexecParams(connection, queries().replay.c_str(), 1, nullptr, values,
-                                       nullptr, nullptr, 1));
-            if (PQresultStatus(result.get()) != PGRES_TUPLES_OK)
-                return std::nullopt;
-            if (PQntuples(result.get()) == 0)
-                return std::optional<std::string>();
-            return std::optional<std::string>(text_value(result.get(), 0, 0));
-        });
+        return with_retry("a replay",
+                          [&](PGconn* connection) -> std::optional<std::optional<std::string>> {
+                              std::string id_text = std::to_string(id);
+                              const char* values[] = {id_text.c_str()};
+                              Result result(PQexecParams(connection, queries().replay.c_str(), 1,
+                                                         nullptr, values, nullptr, nullptr, 1));
+                              if (PQresultStatus(result.get()) != PGRES_TUPLES_OK)
+                                  return std::nullopt;
+                              if (PQntuples(result.get()) == 0)
+                                  return std::optional<std::string>();
+                              return std::optional<std::string>(text_value(result.get(), 0, 0));
+                          });
     }
 
     bool shared() const override { return true; }
@@ -211,8 +212,8 @@ class PostgresStore final : public ScoreStore {
         const int lengths[] = {0, int(name.size()), 0, 0, 0};
         const int formats[] = {0, 1, 0, 0, 0}; // the name goes as raw bytes
         return inserted(lease.connection(),
-                        PQexecParams(lease.connection(), queries().insert_score.c_str(), 5,
-                                     nullptr, values, lengths, formats, 0));
+                        PQexecParams(lease.connection(), queries().insert_score.c_str(), 5, nullptr,
+                                     values, lengths, formats, 0));
     }
 
     // Whether an insert that returns the new id stored its score (no row: the same
@@ -249,16 +250,16 @@ class PostgresStore final : public ScoreStore {
     }
 
     std::vector<HighscoreEntry> read_best(const std::string& query, int count) {
-        return with_retry("the scores", [&](PGconn* connection)
-                                            -> std::optional<std::vector<HighscoreEntry>> {
-            std::string count_text = std::to_string(count);
-            const char* values[] = {count_text.c_str()};
-            Result result(
-                PQexecParams(connection, query.c_str(), 1, nullptr, values, nullptr, nullptr, 1));
-            if (PQresultStatus(result.get()) != PGRES_TUPLES_OK)
-                return std::nullopt;
-            return entries_of(result.get());
-        });
+        return with_retry("the scores",
+                          [&](PGconn* connection) -> std::optional<std::vector<HighscoreEntry>> {
+                              std::string count_text = std::to_string(count);
+                              const char* values[] = {count_text.c_str()};
+                              Result result(PQexecParams(connection, query.c_str(), 1, nullptr,
+                                                         values, nullptr, nullptr, 1));
+                              if (PQresultStatus(result.get()) != PGRES_TUPLES_OK)
+                                  return std::nullopt;
+                              return entries_of(result.get());
+                          });
     }
 
     // The schema's migrations run on the first connection.

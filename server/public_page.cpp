@@ -9,7 +9,8 @@ constexpr const char* style =
     "h1{color:#6b3e1c;margin-bottom:.2em}h2{color:#6b3e1c;margin-top:1.6em}"
     "table{border-collapse:collapse;width:100%;background:#fffaf2}"
     "th,td{padding:.35em .6em;border-bottom:1px solid #e0d4c0;text-align:left}"
-    "th{background:#8a5a2b;color:#fff}th.number{text-align:right}td.money,td.level{text-align:right;"
+    "th{background:#8a5a2b;color:#fff}th.number{text-align:right}td.money,td.level{text-align:"
+    "right;"
     "font-variant-numeric:tabular-nums}tr:nth-child(even) td{background:#f8f0e3}"
     "p.made{color:#7a6a58;font-size:.9em;margin-top:2em}p.empty{font-size:1.1em}";
 
@@ -89,10 +90,9 @@ std::vector<int> shared_ranks(const std::vector<RankedScore>& scores) {
 }
 
 std::string public_page_html(const PageData& page, std::time_t made_at) {
-    std::string html =
-        "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
-        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
-        "<title>Karvelon high scores</title>\n<style>";
+    std::string html = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+                       "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
+                       "<title>Karvelon high scores</title>\n<style>";
     html += style;
     html += "</style>\n</head>\n<body>\n<h1>Karvelon high scores</h1>\n"
             "<p>Every score here was proven by its replay: the server played the game again "
@@ -111,10 +111,10 @@ std::string public_page_html(const PageData& page, std::time_t made_at) {
         for (size_t i = 0; i < page.scores.size(); ++i) {
             const RankedScore& score = page.scores[i];
             std::string id = std::to_string(score.id);
-            html += "<tr id=\"score-" + id + "\"><td class=\"rank\">" +
-                    std::to_string(ranks[i]) + "</td><td class=\"name\">" +
-                    html_text(score.name) + "</td><td class=\"money\">" +
-                    std::to_string(score.score) + "</td><td class=\"date\">" +
+            html += "<tr id=\"score-" + id + "\"><td class=\"rank\">" + std::to_string(ranks[i]) +
+                    "</td><td class=\"name\">" + html_text(score.name) +
+                    "</td><td class=\"money\">" + std::to_string(score.score) +
+                    "</td><td class=\"date\">" +
                     utc_text(std::time_t(score.submitted_at), "%Y-%m-%d") + "</td>";
             for (int level = 1; level <= levels; ++level)
                 html += level_cell(score, level);
@@ -131,8 +131,9 @@ std::string public_page_html(const PageData& page, std::time_t made_at) {
     if (page.level_bests.empty()) {
         html += "<p class=\"empty\" id=\"no-level-bests\">No level has been played yet.</p>\n";
     } else {
-        html += "<table id=\"level-bests\">\n<thead><tr><th>Level</th><th class=\"number\">Earned</th>"
-                "<th>By</th></tr></thead>\n<tbody>\n";
+        html +=
+            "<table id=\"level-bests\">\n<thead><tr><th>Level</th><th class=\"number\">Earned</th>"
+            "<th>By</th></tr></thead>\n<tbody>\n";
         for (const LevelBest& best : page.level_bests)
             html += "<tr><td>" + std::to_string(best.level) + "</td><td class=\"money\">" +
                     std::to_string(best.earned) + "</td><td class=\"name\">" +

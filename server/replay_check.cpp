@@ -24,10 +24,10 @@ ReplayCheck check_replay(std::string_view file, size_t max_unpacked, bool accept
             break;
         case ReplayFault::diverges:
         case ReplayFault::unfinished:
-            check.reason = result.level > 0 ? "replay diverges in level " +
-                                                  std::to_string(result.level) + ": " +
-                                                  result.message
-                                            : "replay diverges: " + result.message;
+            check.reason = result.level > 0
+                               ? "replay diverges in level " + std::to_string(result.level) + ": " +
+                                     result.message
+                               : "replay diverges: " + result.message;
             break;
         default:
             check.reason = "damaged replay: " + result.message;

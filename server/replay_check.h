@@ -18,8 +18,8 @@ struct ReplayCheck {
         failed,    // the check itself broke down (a fault of the server, not the replay)
     };
     Verdict verdict = Verdict::failed;
-    std::string reason;  // one line, for the player, when not verified
-    int32_t money = 0;   // the money the game ended with, as the server computed it
+    std::string reason; // one line, for the player, when not verified
+    int32_t money = 0;  // the money the game ended with, as the server computed it
     bool cheat_used = false;
     bool shop_used = false;
     std::vector<LevelRecord> levels; // one per level played, in order

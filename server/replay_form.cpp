@@ -8,8 +8,8 @@ std::optional<SplitSubmission> split_replay_field(std::string_view body, std::st
     size_t start = 0;
     for (;;) {
         size_t end = body.find('&', start);
-        std::string_view field =
-            body.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+        std::string_view field = body.substr(
+            start, end == std::string_view::npos ? std::string_view::npos : end - start);
         if (field.substr(0, 7) == "replay=") {
             if (split.replay_text) {
                 reason = "repeated field replay";

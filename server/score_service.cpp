@@ -83,8 +83,8 @@ bool holds_already(const httplib::Request& req, const std::string& tag) {
     size_t at = 0;
     while (at <= value.size()) {
         size_t comma = value.find(',', at);
-        std::string one = value.substr(at, comma == std::string::npos ? std::string::npos
-                                                                       : comma - at);
+        std::string one =
+            value.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
         size_t first = one.find_first_not_of(" \t");
         size_t last = one.find_last_not_of(" \t");
         one = first == std::string::npos ? "" : one.substr(first, last - first + 1);

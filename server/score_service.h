@@ -14,19 +14,19 @@
 namespace httplib {
 class Server;
 struct Response;
-}
+} // namespace httplib
 
 // The public page, and the replays it links to (replay_path_prefix followed by the id).
 constexpr const char* page_path = "/Karvelon/";
 constexpr const char* replay_path_prefix = "/Karvelon/replays/";
 
 struct ServiceSettings {
-    std::string key;            // the signing key
-    int rate_limit = 10;        // submissions per address and minute; 0: no limit
-    size_t max_body = 4096;     // bytes
-    int threads = 8;            // requests served at once
-    bool forwarded_for = false; // trust X-Forwarded-For from a proxy on this machine
-    bool require_replay = false; // store only scores that a replay proves
+    std::string key;                          // the signing key
+    int rate_limit = 10;                      // submissions per address and minute; 0: no limit
+    size_t max_body = 4096;                   // bytes
+    int threads = 8;                          // requests served at once
+    bool forwarded_for = false;               // trust X-Forwarded-For from a proxy on this machine
+    bool require_replay = false;              // store only scores that a replay proves
     size_t max_replay_body = size_t(2) << 20; // bytes of a submission with a replay
     ReplayLimits replay_limits;
     int verifications = 1; // replays checked at once

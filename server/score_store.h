@@ -3,9 +3,8 @@
 #include "online/highscore_protocol.h"
 #include "replay_result.h"
 
-#include <optional>
-
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -35,7 +34,7 @@ struct ScoreRecord {
 struct RankedScore {
     int64_t id = 0;
     int32_t score = 0;
-    std::string name; // bytes as typed (Latin-1)
+    std::string name;         // bytes as typed (Latin-1)
     int64_t submitted_at = 0; // seconds since 1970, UTC
     std::vector<LevelRecord> levels;
 };
@@ -50,7 +49,7 @@ struct LevelBest {
 
 // What the public page shows.
 struct PageData {
-    std::vector<RankedScore> scores; // best first, ties by the earlier submission
+    std::vector<RankedScore> scores;    // best first, ties by the earlier submission
     std::vector<LevelBest> level_bests; // by level
 };
 

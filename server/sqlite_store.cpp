@@ -279,8 +279,7 @@ class SqliteStore final : public ScoreStore {
     SqliteStatement best_, best_verified_, find_submission_;
     std::mutex reader_mutex_; // reader_ and its statements
 
-    CommitQueue queue_{
-        [this](std::vector<PendingScore>& batch) { return write_batch(batch); }};
+    CommitQueue queue_{[this](std::vector<PendingScore>& batch) { return write_batch(batch); }};
 };
 } // namespace
 

@@ -3,9 +3,9 @@
 #include "app/play_input.h"
 #include "base/data_folder.h"
 #include "base/format.h"
+#include "platform/run_environment.h"
 #include "replay/recorder.h"
 #include "screens/highscore_screen.h"
-#include "platform/run_environment.h"
 #include "turning/live_game.h"
 
 #include <cstdio>

@@ -25,7 +25,8 @@ void play_game() {
     finish_start_up();
     // Each game draws its own seed (from the process's generator, which KARVELON_SEED
     // fixes), from which its chips and smoke follow.
-    const uint64_t seed = (static_cast<uint64_t>(std::rand()) << 31) ^ static_cast<uint64_t>(std::rand());
+    const uint64_t seed =
+        (static_cast<uint64_t>(std::rand()) << 31) ^ static_cast<uint64_t>(std::rand());
     begin_game(game, seed);
     // The game is recorded from here to its end, and kept as a replay file.
     start_game_replay(seed);

@@ -85,9 +85,11 @@ void stop_ghost() {
 const float* ghost_profile_now() {
     const GhostRun* run = ghost_state.run.get();
     if (!show_ghost || !run || run->failed() || ghost_state.level != game.progress.level_index ||
-        !game.progress.current_level || game.play.piece_index >= piece_count(*game.progress.current_level))
+        !game.progress.current_level ||
+        game.play.piece_index >= piece_count(*game.progress.current_level))
         return nullptr;
-    const float time = static_cast<float>(game.progress.current_level->time_limit) - game.progress.time_left;
+    const float time =
+        static_cast<float>(game.progress.current_level->time_limit) - game.progress.time_left;
     return ghost_profile_at(run->track(), time, game.play.piece_index);
 }
 

@@ -39,7 +39,10 @@ bool applies(int32_t hint) {
     case hint_heat:
         return game.wood.cutting && heat_share() > warm;
     case hint_finish:
-        return game.play.motor_on && game.progress.piece_scores[game.play.piece_index < max_pieces ? game.play.piece_index : 0] > 0 && !game.wood.cutting;
+        return game.play.motor_on &&
+               game.progress.piece_scores[game.play.piece_index < max_pieces ? game.play.piece_index
+                                                                             : 0] > 0 &&
+               !game.wood.cutting;
     case hint_shop:
         return game.progress.money > 0 && !game.play.motor_on;
     default:

@@ -7,7 +7,7 @@ union SDL_Event;
 // the particles and the effects stand still and the music plays lowered; nothing of the
 // paused time counts. The play loop skips the play update on paused frames.
 struct PauseState {
-    bool paused = false; // paused by a key or a focus loss; only P or Pause go on
+    bool paused = false;          // paused by a key or a focus loss; only P or Pause go on
     bool asking_to_leave = false; // "Leave this level? Y/N" is shown
 };
 extern PauseState pause_state;

@@ -1,12 +1,12 @@
 #include "app/play_input.h"
 
 #include "app/ghost.h"
-#include "base/matrix.h"
-#include "platform/window.h"
-#include "scene/hud_layout.h"
 #include "audio/game_sounds.h"
 #include "audio/mixer.h"
+#include "base/matrix.h"
+#include "platform/window.h"
 #include "scene/hud.h"
+#include "scene/hud_layout.h"
 #include "turning/live_game.h"
 #include "turning/play_frame.h"
 #include "turning/play_state.h"
@@ -29,8 +29,8 @@ static_assert(sizeof(KARVELON_CHEAT_CODE) == 6, "the cheat code is five letters"
 PlayInputState play_input;
 
 namespace {
-constexpr float drag_turn = 0.002f;     // radians per pixel of a drag
-constexpr float pan_per_pixel = -5;     // look_x speed per pixel of a left drag
+constexpr float drag_turn = 0.002f; // radians per pixel of a drag
+constexpr float pan_per_pixel = -5; // look_x speed per pixel of a left drag
 constexpr float wheel_step = 10;
 
 // Every action reaches the simulation through the frame's record; what the play rules do
@@ -151,8 +151,8 @@ void mouse_motion(const SDL_MouseMotionEvent& motion) {
     if (game.play.walking || right) {
         const float dx = any ? static_cast<float>(motion.xrel) : 0;
         const float dy = any ? static_cast<float>(motion.yrel) : 0;
-        live_step.hands.camera_pitch =
-            std::clamp(live_step.hands.camera_pitch + dy * drag_turn, -max_camera_pitch, max_camera_pitch);
+        live_step.hands.camera_pitch = std::clamp(live_step.hands.camera_pitch + dy * drag_turn,
+                                                  -max_camera_pitch, max_camera_pitch);
         live_step.hands.camera_yaw -= dx * drag_turn;
     }
 }
@@ -169,8 +169,8 @@ void left_press(int x, int y) {
         }
     } else {
         // The simulation decides whether the press reaches the wood.
-        take_action(PlayAction{ActionKind::cut_press, 0, static_cast<float>(x),
-                               static_cast<float>(y)});
+        take_action(
+            PlayAction{ActionKind::cut_press, 0, static_cast<float>(x), static_cast<float>(y)});
     }
 }
 

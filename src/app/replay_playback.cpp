@@ -2,7 +2,6 @@
 
 #include "app/play_input.h"
 #include "app/startup.h"
-
 #include "audio/game_sounds.h"
 #include "audio/mixer.h"
 #include "audio/music.h"
@@ -45,7 +44,7 @@ struct Playback {
     float due = 0;           // recorded time reached by the time shown, not yet played
     bool level_done = false; // the level's steps are all played
 
-    bool leaving = false; // Escape or q: the viewer has seen enough
+    bool leaving = false;          // Escape or q: the viewer has seen enough
     const Screen* inner = nullptr; // the game's screen shown with Escape taken over
     FrameClock clock;
 };

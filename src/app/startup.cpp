@@ -28,7 +28,7 @@
 namespace {
 // What the command line says for this run only.
 struct CommandLine {
-    bool window = false;          // -window: a window whatever the settings say
+    bool window = false;           // -window: a window whatever the settings say
     int32_t width = 0, height = 0; // --size WxH; 0 when not given
 };
 CommandLine command_line;

@@ -16,13 +16,13 @@ struct LazySound {
     bool loaded = false;
 };
 
-extern LazySound overheated_sound; // "overheated.ogg"
+extern LazySound overheated_sound;   // "overheated.ogg"
 extern LazySound heat_warning_sound; // "heatwarning.ogg"
-extern LazySound coin_sound;       // "coin.ogg"
-extern LazySound explosion_sound;  // "explosion.ogg"
-extern LazySound buy_sound;        // "buy.ogg"
-extern LazySound awwyeah_sound;    // "awwyeah.ogg"
-extern LazySound hayjoo_sound;     // "hayjoo.ogg"
+extern LazySound coin_sound;         // "coin.ogg"
+extern LazySound explosion_sound;    // "explosion.ogg"
+extern LazySound buy_sound;          // "buy.ogg"
+extern LazySound awwyeah_sound;      // "awwyeah.ogg"
+extern LazySound hayjoo_sound;       // "hayjoo.ogg"
 
 // What the mixer core needs from the game above it. The game installs these once at
 // start-up; a hook left null does nothing.

@@ -45,7 +45,7 @@ struct MixerState {
     // How loud the effects and the music play, in percent (0..100).
     int32_t effects_volume = 100;
     int32_t music_volume = 100;
-    bool effects_held = false; // the effects stand still where they are (a paused level)
+    bool effects_held = false;  // the effects stand still where they are (a paused level)
     bool music_lowered = false; // the music plays at a fifth of its volume
     // Main thread only: play and stop do nothing, while a game is played over again
     // silently beside the one the player hears.

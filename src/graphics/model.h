@@ -68,7 +68,7 @@ struct Group {
     // the filter chosen for the last view it was drawn in.
     std::vector<float> texel_corners;
     mutable FilterChoice filter_choice;
-    vec3 centre;                          // 0.3333 x the sum of the face corners / triangle count
+    vec3 centre; // 0.3333 x the sum of the face corners / triangle count
     std::vector<GroupLight> lights;
 };
 

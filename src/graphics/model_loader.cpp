@@ -22,8 +22,9 @@ void load_model(Model& model, const char* name) {
             group.texel_corners.reserve(group.triangles.size() * 15);
             for (const ModelTriangle& t : group.triangles)
                 for (const ModelVertex& c : t.corners)
-                    group.texel_corners.insert(group.texel_corners.end(),
-                                               {c.position.x, c.position.y, c.position.z, c.u, c.v});
+                    group.texel_corners.insert(
+                        group.texel_corners.end(),
+                        {c.position.x, c.position.y, c.position.z, c.u, c.v});
         }
         group.triangles.clear();
         group.triangles.shrink_to_fit();

@@ -98,8 +98,8 @@ std::string submission_form(std::string_view name, int32_t score, std::string_vi
     return signed_fields(name, score, key).body();
 }
 
-std::string submission_form_with_replay(std::string_view name, int32_t score,
-                                        std::string_view key, std::string_view replay) {
+std::string submission_form_with_replay(std::string_view name, int32_t score, std::string_view key,
+                                        std::string_view replay) {
     return signed_fields(name, score, key).base64_field("replay", replay).body();
 }
 

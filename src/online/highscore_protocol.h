@@ -67,8 +67,8 @@ std::string submission_form(std::string_view name, int32_t score, std::string_vi
 // A submission with the game's replay: the plain form above, then "&replay=" and the replay
 // file in URL-safe base64 without padding (base64url_encode). The signature is the plain
 // form's.
-std::string submission_form_with_replay(std::string_view name, int32_t score,
-                                        std::string_view key, std::string_view replay);
+std::string submission_form_with_replay(std::string_view name, int32_t score, std::string_view key,
+                                        std::string_view replay);
 
 // A submission as the server reads it back. The score is wider than the game's so that the
 // server can tell an out-of-range score from a malformed one.

@@ -141,8 +141,7 @@ std::string reason_line(std::string_view body) {
         "HTTP error (" + std::to_string(head.code) + "): " + head.status_rest;
     if (head.content_length < 0 || !head.fault.empty())
         throw HttpError(message, HttpFailure::status, head.code);
-    const size_t wanted =
-        std::min(static_cast<size_t>(head.content_length), http_max_reason_bytes);
+    const size_t wanted = std::min(static_cast<size_t>(head.content_length), http_max_reason_bytes);
     try {
         char piece[64];
         while (body.size() < wanted) {

@@ -2,8 +2,8 @@
 
 #include <cstddef>
 #include <functional>
-#include <string>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -49,6 +49,5 @@ class HttpError : public std::runtime_error {
 
 // What the client and the reply reader share: a failure raises HttpError with the message
 // to show the player; a progress line is a prefix, the text as it is, a line feed.
-[[noreturn]] void http_fail(const std::string& message,
-                            HttpFailure kind = HttpFailure::no_answer);
+[[noreturn]] void http_fail(const std::string& message, HttpFailure kind = HttpFailure::no_answer);
 void print_progress(const char* prefix, std::string_view text);

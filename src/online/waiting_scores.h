@@ -15,7 +15,7 @@
 
 // One submission: everything needed to send it again as it was first sent.
 struct Submission {
-    std::string name;   // as typed
+    std::string name; // as typed
     int32_t score = 0;
     std::string replay; // the game's replay file; empty sends the plain form
 };

@@ -45,8 +45,8 @@ std::vector<std::string> data_search_places() {
     const std::string game_folder = executable_directory();
     if (!game_folder.empty()) {
         std::error_code error;
-        std::filesystem::path beside =
-            std::filesystem::weakly_canonical(game_folder + "/" + KARVELON_DATA_DIR_FROM_GAME, error);
+        std::filesystem::path beside = std::filesystem::weakly_canonical(
+            game_folder + "/" + KARVELON_DATA_DIR_FROM_GAME, error);
         if (!error && beside != places[0])
             places.push_back(beside.string());
     }

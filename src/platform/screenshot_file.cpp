@@ -40,7 +40,8 @@ void make_folders(const std::string& path) {
 }
 
 std::string save_screenshot_to_pictures() {
-    const std::string folder = screenshot_folder(std::getenv("XDG_PICTURES_DIR"), std::getenv("HOME"));
+    const std::string folder =
+        screenshot_folder(std::getenv("XDG_PICTURES_DIR"), std::getenv("HOME"));
     if (folder.empty())
         throw std::runtime_error("no pictures folder (HOME is not set)");
     make_folders(folder);

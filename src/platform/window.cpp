@@ -56,8 +56,8 @@ void create_window() {
             flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
         WindowState state;
         state.window.reset(SDL_CreateWindow("Karvelon", SDL_WINDOWPOS_UNDEFINED,
-                                            SDL_WINDOWPOS_UNDEFINED, screen_width,
-                                            screen_height, flags));
+                                            SDL_WINDOWPOS_UNDEFINED, screen_width, screen_height,
+                                            flags));
         if (!state.window)
             window_error();
         state.context.reset(SDL_GL_CreateContext(state.window));

@@ -82,8 +82,7 @@ std::string forget_waiting_score(int64_t id, const std::string& path) {
     return run(db, remove);
 }
 
-std::string note_waiting_score_try(int64_t id, const std::string& reason,
-                                   const std::string& path) {
+std::string note_waiting_score_try(int64_t id, const std::string& reason, const std::string& path) {
     LocalDatabase db = open_table(path);
     if (!db.ok())
         return db.error();

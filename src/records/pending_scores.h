@@ -13,12 +13,12 @@
 // written is a warning on stderr; the functions say why, so that the screen can say so too.
 
 struct WaitingScoreRow {
-    int64_t id = 0;     // 0 until it is kept
-    std::string name;   // as typed (Latin-1 bytes)
+    int64_t id = 0;   // 0 until it is kept
+    std::string name; // as typed (Latin-1 bytes)
     int32_t score = 0;
-    std::string replay; // the game's replay file, byte for byte
-    int64_t kept_at = 0; // seconds since 1970
-    int32_t tries = 0;   // sends that found no server, its first one included
+    std::string replay;      // the game's replay file, byte for byte
+    int64_t kept_at = 0;     // seconds since 1970
+    int32_t tries = 0;       // sends that found no server, its first one included
     std::string last_reason; // why the last of them failed
 };
 

@@ -97,6 +97,6 @@ bool finish_game_recording(const SimulationState& sim, const std::string& path, 
         error = "no game is being recorded";
         return false;
     }
-    return write_file_atomically(path, write_replay(finish_recorded_replay(sim, closed, unfinished)),
-                                 error);
+    return write_file_atomically(
+        path, write_replay(finish_recorded_replay(sim, closed, unfinished)), error);
 }

@@ -13,8 +13,7 @@ constexpr uint8_t has_dt = 0x01, has_pointer = 0x02, has_view = 0x04, has_keys =
                   has_camera = 0x10, has_pan = 0x20, has_extras = 0x40;
 constexpr uint8_t v1_known_parts = 0x7f;
 // The extras (both formats): actions, a visit at the shop door, pieces paid, the game closed.
-constexpr uint8_t extra_actions = 0x01, extra_door = 0x02, extra_paid = 0x04,
-                  extra_closed = 0x08;
+constexpr uint8_t extra_actions = 0x01, extra_door = 0x02, extra_paid = 0x04, extra_closed = 0x08;
 constexpr uint8_t known_extras = 0x0f;
 // How the pointer moved: two floats, or whole pixels as two zigzag deltas.
 constexpr uint8_t pointer_floats = 0, pointer_pixels = 1;
@@ -64,7 +63,8 @@ bool whole(float v) {
 
 class Reader {
   public:
-    Reader(const uint8_t* p, const uint8_t* end, const char* what) : p_(p), end_(end), what_(what) {}
+    Reader(const uint8_t* p, const uint8_t* end, const char* what)
+        : p_(p), end_(end), what_(what) {}
     void need(size_t n) {
         if (static_cast<size_t>(end_ - p_) < n)
             throw ReplayError(format_string("cut short in %s", what_));
@@ -377,8 +377,10 @@ void decode_frame_v1(Reader& in, StepInput& f, StepInput& prev) {
             const int64_t dx = unzigzag(in.varint()), dy = unzigzag(in.varint());
             if (dx < -(1 << 30) || dx > (1 << 30) || dy < -(1 << 30) || dy > (1 << 30))
                 throw ReplayError("a pointer moved beyond any screen");
-            f.hands.pointer[0] = static_cast<float>(static_cast<int64_t>(prev.hands.pointer[0]) + dx);
-            f.hands.pointer[1] = static_cast<float>(static_cast<int64_t>(prev.hands.pointer[1]) + dy);
+            f.hands.pointer[0] =
+                static_cast<float>(static_cast<int64_t>(prev.hands.pointer[0]) + dx);
+            f.hands.pointer[1] =
+                static_cast<float>(static_cast<int64_t>(prev.hands.pointer[1]) + dy);
         } else if (form == pointer_floats) {
             f.hands.pointer[0] = in.f32();
             f.hands.pointer[1] = in.f32();
@@ -435,7 +437,6 @@ void decode_frame_v1(Reader& in, StepInput& f, StepInput& prev) {
     prev.dt = f.dt;
     prev.hands = f.hands;
 }
-
 
 } // namespace
 
@@ -537,9 +538,9 @@ ReplayFile read_replay(const uint8_t* data, size_t size, const ReplayReadLimits&
         throw ReplayError("not a Karvelon replay (wrong magic)");
     r.format_version = in.u16();
     if (r.format_version < 1 || r.format_version > replay_format_version)
-        throw ReplayError(format_string("replay format version %u, this build reads versions 1 to %u",
-                                        unsigned(r.format_version),
-                                        unsigned(replay_format_version)));
+        throw ReplayError(
+            format_string("replay format version %u, this build reads versions 1 to %u",
+                          unsigned(r.format_version), unsigned(replay_format_version)));
     const uint8_t version_length = in.u8();
     const uint8_t* version = in.bytes(version_length);
     r.game_version.assign(reinterpret_cast<const char*>(version), version_length);
@@ -576,8 +577,7 @@ ReplayFile read_replay(const uint8_t* data, size_t size, const ReplayReadLimits&
         if (tag != 'L')
             throw ReplayError("a section the format does not know");
         const int32_t index = static_cast<int32_t>(r.levels.size()) + 1;
-        Reader level(section.at(), data + size,
-                     index <= 6 ? "a level" : "a level beyond the last");
+        Reader level(section.at(), data + size, index <= 6 ? "a level" : "a level beyond the last");
         LevelSection s;
         s.level = level.u8();
         s.steps = level.u32();
@@ -592,8 +592,8 @@ ReplayFile read_replay(const uint8_t* data, size_t size, const ReplayReadLimits&
                                             int(s.level + 1), limits.max_unpacked_bytes));
         // A step takes one byte at least.
         if (s.steps > unpacked)
-            throw ReplayError(format_string("level %d: more steps than its data can hold",
-                                            int(s.level + 1)));
+            throw ReplayError(
+                format_string("level %d: more steps than its data can hold", int(s.level + 1)));
         unpacked_total += unpacked;
         const uint8_t* bytes = level.bytes(packed);
         s.data = unpack(bytes, packed, unpacked);

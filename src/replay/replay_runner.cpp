@@ -66,16 +66,16 @@ void ReplayRunner::open(const uint8_t* data, size_t size, const ReplayReadLimits
 
 ReplayRunner::~ReplayRunner() = default;
 
-ReplayRunner::Event ReplayRunner::fail(ReplayFault fault, const std::string& reason,
-                                       int32_t level, int64_t step) {
+ReplayRunner::Event ReplayRunner::fail(ReplayFault fault, const std::string& reason, int32_t level,
+                                       int64_t step) {
     state_ = State::failed;
     fault_ = fault;
     reason_ = reason;
     fault_level_ = level;
     fault_step_ = step;
     if (level >= 1 && step >= 0)
-        message_ = format_string("level %d step %lld: %s", int(level),
-                                 static_cast<long long>(step), reason.c_str());
+        message_ = format_string("level %d step %lld: %s", int(level), static_cast<long long>(step),
+                                 reason.c_str());
     else if (level >= 1)
         message_ = format_string("level %d: %s", int(level), reason.c_str());
     else
@@ -152,8 +152,8 @@ ReplayRunner::Event ReplayRunner::play_step_of_level() {
             return fail(ReplayFault::diverges, "a payment for a piece the level does not have",
                         number, step_);
         if (paid_pieces_[p.piece])
-            return fail(ReplayFault::diverges, format_string("piece %d paid twice", int(p.piece) + 1),
-                        number, step_);
+            return fail(ReplayFault::diverges,
+                        format_string("piece %d paid twice", int(p.piece) + 1), number, step_);
         paid_pieces_[p.piece] = true;
     }
 

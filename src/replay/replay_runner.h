@@ -20,13 +20,13 @@
 // message says it in words.
 enum class ReplayFault : uint8_t {
     none,
-    damaged,        // not a replay, cut short, a record no player can make
-    too_large,      // it unpacks to more than the reader's cap
-    other_tables,   // played with other level and tool tables
-    diverges,       // it does not play out as recorded
-    unfinished,     // it stops before its game or one of its levels is over
-    too_slow,       // more CPU time than the check may take
-    stopped,        // stopped from outside
+    damaged,      // not a replay, cut short, a record no player can make
+    too_large,    // it unpacks to more than the reader's cap
+    other_tables, // played with other level and tool tables
+    diverges,     // it does not play out as recorded
+    unfinished,   // it stops before its game or one of its levels is over
+    too_slow,     // more CPU time than the check may take
+    stopped,      // stopped from outside
 };
 
 struct LevelResult {
@@ -76,7 +76,9 @@ class ReplayRunner {
     SimulationState& sim() { return *sim_; }
     const SimulationState& sim() const { return *sim_; }
     // The level being played (valid from level_begins to level_ends).
-    const LevelSection* section() const { return section_ < replay_.levels.size() ? &replay_.levels[section_] : nullptr; }
+    const LevelSection* section() const {
+        return section_ < replay_.levels.size() ? &replay_.levels[section_] : nullptr;
+    }
     uint32_t step_in_level() const { return step_; }
     uint64_t steps_played() const { return steps_played_; }
     const StepInput& last_step() const { return input_; }

@@ -80,7 +80,10 @@ std::string verify_report(const VerifyResult& r) {
         std::string scores;
         for (int32_t s : level.piece_scores)
             scores += format_string("%s%d", scores.empty() ? "" : " ", int(s));
-        const char* how = level.closed ? "closed" : level.left ? "left" : level.passed ? "passed" : "failed";
+        const char* how = level.closed   ? "closed"
+                          : level.left   ? "left"
+                          : level.passed ? "passed"
+                                         : "failed";
         text += format_string("level %d: pieces %s, money %d, %s\n", int(level.level + 1),
                               scores.c_str(), int(level.money), how);
     }

@@ -13,11 +13,12 @@
 
 int main(int argc, char** argv) {
     if (argc != 2 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
-        std::fprintf(argc == 2 ? stdout : stderr,
-                     "usage: karvelon-verify FILE\n"
-                     "Re-runs a Karvelon replay and prints each level's piece scores and money,\n"
-                     "then the final money and whether the cheat or the shop was used.\n"
-                     "Exit status 0 when the replay is whole and every check holds, 1 otherwise.\n");
+        std::fprintf(
+            argc == 2 ? stdout : stderr,
+            "usage: karvelon-verify FILE\n"
+            "Re-runs a Karvelon replay and prints each level's piece scores and money,\n"
+            "then the final money and whether the cheat or the shop was used.\n"
+            "Exit status 0 when the replay is whole and every check holds, 1 otherwise.\n");
         return argc == 2 ? 0 : 1;
     }
     const char* path = argv[1];

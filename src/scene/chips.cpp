@@ -2,8 +2,8 @@
 
 #include "graphics/draw.h"
 #include "graphics/gl_scope.h"
-#include "turning/simulation_state.h"
 #include "turning/particles.h"
+#include "turning/simulation_state.h"
 
 namespace {
 // Chips go to GL in batches through one buffer, so drawing never allocates however many

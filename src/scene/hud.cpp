@@ -1,15 +1,14 @@
 #include "scene/hud.h"
 
-#include "scene/hud_layout.h"
-
 #include "base/format.h"
 #include "graphics/draw.h"
 #include "graphics/gl_scope.h"
 #include "platform/frame_clock.h"
 #include "platform/window.h"
-#include "turning/simulation_state.h"
+#include "scene/hud_layout.h"
 #include "turning/play_state.h"
 #include "turning/progress.h"
+#include "turning/simulation_state.h"
 
 #include <algorithm>
 

@@ -11,11 +11,11 @@
 #include "scene/ghost_outline.h"
 #include "scene/shared_models.h"
 #include "scene/wood_render.h"
-#include "turning/simulation_state.h"
 #include "turning/particles.h"
 #include "turning/play_frame.h"
 #include "turning/play_state.h"
 #include "turning/progress.h"
+#include "turning/simulation_state.h"
 #include "turning/tools.h"
 #include "turning/wood.h"
 

@@ -209,8 +209,8 @@ WoodMesh build_wood_mesh(const float* profile, int32_t n, LitVertex* vertices, u
     return build_wood_mesh(profile, n, bands, band_count, vertices, indices);
 }
 
-WoodMesh build_wood_mesh(const float* profile, int32_t n, const WoodBand* bands,
-                         int32_t band_count, LitVertex* vertices, uint16_t* indices) {
+WoodMesh build_wood_mesh(const float* profile, int32_t n, const WoodBand* bands, int32_t band_count,
+                         LitVertex* vertices, uint16_t* indices) {
     n = std::clamp(n, 0, slice_count);
     if (n == 0)
         return {};
@@ -341,8 +341,8 @@ void draw_wood(const float* profile, int32_t n) {
     float tolerance[slice_count];
     const int32_t ring_count = band_rings(profile, n, rings);
     ring_tolerances(view, profile, rings, ring_count, 0.5f, tolerance);
-    const int32_t kept_count = simplify_rings(profile, n, rings, tolerance, ring_count,
-                                                 ring_normal_tolerance, kept);
+    const int32_t kept_count =
+        simplify_rings(profile, n, rings, tolerance, ring_count, ring_normal_tolerance, kept);
     WoodBand bands[slice_count];
     int32_t band_count = 0;
     for (int32_t i = 0; i + 1 < kept_count; ++i)
@@ -351,8 +351,7 @@ void draw_wood(const float* profile, int32_t n) {
 
     const WoodMesh mesh =
         build_wood_mesh(profile, n, bands, band_count, wood_mesh_vertices, wood_mesh_indices);
-    draw_lit_elements(GL_TRIANGLES, &wood_mesh_vertices[0].x, wood_mesh_indices,
-                      mesh.index_count);
+    draw_lit_elements(GL_TRIANGLES, &wood_mesh_vertices[0].x, wood_mesh_indices, mesh.index_count);
 }
 
 bool tool_has_blade(const ToolSpec& tool) {

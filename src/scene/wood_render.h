@@ -52,8 +52,8 @@ WoodMesh build_wood_mesh(const float* profile, int32_t n, LitVertex* vertices, u
 
 // The same with the side bands given: `band_count` bands that follow each other from
 // slice 0 to slice n - 1.
-WoodMesh build_wood_mesh(const float* profile, int32_t n, const WoodBand* bands,
-                         int32_t band_count, LitVertex* vertices, uint16_t* indices);
+WoodMesh build_wood_mesh(const float* profile, int32_t n, const WoodBand* bands, int32_t band_count,
+                         LitVertex* vertices, uint16_t* indices);
 
 // The blade wedge of a blade `width` slices wide whose edge lies at `edge` (profile
 // units): two end triangles, then the upper and lower faces from the edge to the back.

@@ -22,7 +22,7 @@ struct HighscoreScreenState {
     bool entering_name = false;
     std::string player_name;
     Label name_label;
-    Label status;         // the last error, or nothing
+    Label status; // the last error, or nothing
     // The server's list was read and holds no score: "No scores yet" stands in its place.
     bool list_empty = false;
     Label empty_note;

@@ -47,7 +47,7 @@ const char* credits_text_format() {
 
 namespace {
 constexpr const char* button_pictures[menu_button_count] = {
-    "menu_start.png", "menu_help.png",    "menu_high.png", "menu_records.png",
+    "menu_start.png",    "menu_help.png",    "menu_high.png", "menu_records.png",
     "menu_settings.png", "menu_credits.png", "menu_quit.png"};
 constexpr int button_width = 256, button_height = 40;
 
@@ -188,8 +188,8 @@ Rect text_panel_area(int text_width, int text_height) {
 }
 
 Rect menu_button_area(int button) {
-    return {screen_width - 286, screen_height - button_height * (menu_button_count - button), button_width,
-            button_height};
+    return {screen_width - 286, screen_height - button_height * (menu_button_count - button),
+            button_width, button_height};
 }
 
 void enter_main_menu() {

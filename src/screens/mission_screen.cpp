@@ -4,8 +4,8 @@
 #include "platform/window.h"
 #include "screens/piece_row.h"
 #include "screens/widgets.h"
-#include "turning/live_game.h"
 #include "turning/level_results.h"
+#include "turning/live_game.h"
 #include "turning/progress.h"
 
 #include <SDL.h>

@@ -7,15 +7,15 @@
 #include "graphics/gl_scope.h"
 #include "platform/window.h"
 #include "screens/piece_row.h"
-#include "screens/results_plot.h"
 #include "screens/results_best.h"
+#include "screens/results_plot.h"
 #include "screens/widgets.h"
-#include "turning/live_game.h"
 #include "turning/level_results.h"
+#include "turning/live_game.h"
 #include "turning/progress.h"
 
-#include <cstdio>
 #include <SDL.h>
+#include <cstdio>
 
 ResultsScreenState results_state;
 
@@ -31,7 +31,8 @@ void results_event(const SDL_Event& event) {
 }
 
 std::string results_label(int32_t piece) {
-    return results_piece_text(game.progress.current_level->pieces[piece], game.progress.piece_scores[piece]);
+    return results_piece_text(game.progress.current_level->pieces[piece],
+                              game.progress.piece_scores[piece]);
 }
 
 void update_results(float dt) {

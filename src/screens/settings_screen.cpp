@@ -94,7 +94,7 @@ void draw_slider(int32_t slider) {
     const float filled = x0 + track_width * static_cast<float>(volume) / 100;
     // The groove, light up to the value; the knob at the value.
     const ColouredVertex groove[12] = {
-        {x0, mid - 3, 0, 0.95f, 0.75f, 0.4f, 1}, {x0, mid + 3, 0, 0.95f, 0.75f, 0.4f, 1},
+        {x0, mid - 3, 0, 0.95f, 0.75f, 0.4f, 1},     {x0, mid + 3, 0, 0.95f, 0.75f, 0.4f, 1},
         {filled, mid - 3, 0, 0.95f, 0.75f, 0.4f, 1}, {x0, mid + 3, 0, 0.95f, 0.75f, 0.4f, 1},
         {filled, mid + 3, 0, 0.95f, 0.75f, 0.4f, 1}, {filled, mid - 3, 0, 0.95f, 0.75f, 0.4f, 1},
         {filled, mid - 3, 0, 0.2f, 0.15f, 0.1f, 1},  {filled, mid + 3, 0, 0.2f, 0.15f, 0.1f, 1},
@@ -150,15 +150,14 @@ bool settings_done() {
 }
 } // namespace
 
-const Screen settings_loop{settings_event, nullptr, draw_settings_screen, settings_done,
-                           nullptr};
+const Screen settings_loop{settings_event, nullptr, draw_settings_screen, settings_done, nullptr};
 
 Rect setting_row_area(int32_t row) {
     // On a low screen the rows close up (never closer than touching) and move up.
     const int room = screen_height - bottom_room - top_room - row_height;
     const int pitch = std::clamp(room / (settings_row_count - 1), row_height, row_pitch);
-    const int lowest_top = screen_height - bottom_room - pitch * (settings_row_count - 1) -
-                           row_height;
+    const int lowest_top =
+        screen_height - bottom_room - pitch * (settings_row_count - 1) - row_height;
     const int top = std::max(0, std::min(screen_height / 2, lowest_top));
     return {screen_width / 2 - row_width / 2, top + pitch * row, row_width, row_height};
 }

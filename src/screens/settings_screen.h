@@ -21,9 +21,9 @@ struct SettingsScreenState {
     bool leaving = false;  // the player goes back: the screen is done
     int32_t dragging = -1; // the volume slider held under the pointer, or -1
     Label setting_labels[max_setting_rows];
-    Label volume_values[volume_slider_count]; // "50 %"
+    Label volume_values[volume_slider_count];              // "50 %"
     int32_t shown_volumes[volume_slider_count] = {-1, -1}; // what the value labels say
-    Sprite logo, back_button, checked, refused; // loaded on the first frame drawn
+    Sprite logo, back_button, checked, refused;            // loaded on the first frame drawn
 };
 extern SettingsScreenState settings_state;
 

@@ -89,8 +89,7 @@ int card_top() {
 // Three quarters down the screen, but on a low screen never down to the back button.
 int buy_top() {
     constexpr int gap = 6;
-    return std::min((3 * screen_height) / 4,
-                    back_button_area().y - buy_height - gap);
+    return std::min((3 * screen_height) / 4, back_button_area().y - buy_height - gap);
 }
 
 void start_leaving() {

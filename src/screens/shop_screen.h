@@ -55,4 +55,3 @@ RectF buy_button_area(int32_t j);
 enum class ShopSide { left, right };
 Rect shop_arrow_area(ShopSide side);
 bool shop_arrow_shown(ShopSide side);
-

@@ -78,9 +78,9 @@ void render_panel() {
 }
 } // namespace
 
-std::vector<std::string> waiting_scores_lines(const WaitingScoresPanel& panel, int room,
-                                              int max_lines,
-                                              const std::function<int(const std::string&)>& width_of) {
+std::vector<std::string>
+waiting_scores_lines(const WaitingScoresPanel& panel, int room, int max_lines,
+                     const std::function<int(const std::string&)>& width_of) {
     std::vector<std::string> lines;
     if (!panel.problem.empty())
         lines.push_back(panel.problem);

@@ -41,8 +41,8 @@ Rect waiting_scores_area();
 
 // The panel's lines, each cut to `room` pixels as `width_of` measures text, at most
 // `max_lines` of them (the last saying how many more there are when they do not fit).
-std::vector<std::string> waiting_scores_lines(const WaitingScoresPanel& panel, int room,
-                                              int max_lines,
-                                              const std::function<int(const std::string&)>& width_of);
+std::vector<std::string>
+waiting_scores_lines(const WaitingScoresPanel& panel, int room, int max_lines,
+                     const std::function<int(const std::string&)>& width_of);
 
 void draw_waiting_scores();

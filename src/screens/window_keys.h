@@ -24,8 +24,8 @@ void show_screen_note(const std::string& text);
 // What the keys keep between frames. Tests reset it by assigning a fresh one.
 struct WindowKeysState {
     bool screenshot_asked = false;
-    std::string note;           // what the note says; empty: no note
-    uint32_t note_until = 0;    // animation ticks when the note goes
+    std::string note;        // what the note says; empty: no note
+    uint32_t note_until = 0; // animation ticks when the note goes
     Label note_label;
 };
 extern WindowKeysState window_keys;

@@ -1,10 +1,9 @@
 #include "turning/particles.h"
-#include "turning/simulation_state.h"
 
 #include "turning/random.h"
+#include "turning/simulation_state.h"
 
 #include <iterator>
-
 
 namespace {
 // rand() * 2^-29 - 2: uniform in [-2, 2).
@@ -47,7 +46,8 @@ void spawn_particle(SimulationState& sim, Particle p) {
 
 void update_particles(SimulationState& sim, float dt) {
     // Chips: drag 0.1 and gravity 50, midpoint step.
-    for (auto it = sim.particles.chip_particles.begin(); it != sim.particles.chip_particles.end();) {
+    for (auto it = sim.particles.chip_particles.begin();
+         it != sim.particles.chip_particles.end();) {
         Particle& p = *it;
         float dvx = -0.1f * p.vx * dt;
         float dvy = -0.1f * p.vy * dt;
@@ -62,7 +62,8 @@ void update_particles(SimulationState& sim, float dt) {
         it = p.age > 2 ? sim.particles.chip_particles.erase(it) : std::next(it);
     }
     // Smoke: drag 0.1, buoyancy 20 and a random wander, explicit step.
-    for (auto it = sim.particles.smoke_particles.begin(); it != sim.particles.smoke_particles.end();) {
+    for (auto it = sim.particles.smoke_particles.begin();
+         it != sim.particles.smoke_particles.end();) {
         Particle& p = *it;
         float ux = jitter(sim);
         float uy = jitter(sim);

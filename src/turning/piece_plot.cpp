@@ -1,14 +1,12 @@
 #include "turning/piece_plot.h"
-#include "turning/simulation_state.h"
 
 #include "turning/play_state.h"
 #include "turning/scoring.h"
+#include "turning/simulation_state.h"
 #include "turning/wood.h"
 
 #include <algorithm>
 #include <cstring>
-
-
 
 void build_piece_plot(const PieceSpec& piece, const float* cut, int32_t paid_score,
                       PiecePlot& plot) {

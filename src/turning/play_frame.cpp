@@ -1,5 +1,4 @@
 #include "turning/play_frame.h"
-#include "turning/simulation_state.h"
 
 #include "turning/particles.h"
 #include "turning/piece_plot.h"
@@ -8,6 +7,7 @@
 #include "turning/progress.h"
 #include "turning/random.h"
 #include "turning/shop.h"
+#include "turning/simulation_state.h"
 #include "turning/tools.h"
 #include "turning/wood.h"
 
@@ -16,7 +16,6 @@
 #include <cstring>
 #include <iterator>
 #include <limits>
-
 
 namespace {
 constexpr float cutting_reach = 4; // world units from the axis within which a press cuts
@@ -123,11 +122,13 @@ void begin_game(SimulationState& sim, uint64_t seed) {
 void begin_level(SimulationState& sim) {
     sim.progress.current_level = &level_table[sim.progress.level_index];
     // Each level's chips and smoke come from the game's seed and the level alone.
-    seed_particle_random(sim.random, sim.session.seed ^ (0x9e3779b97f4a7c15ULL * uint64_t(sim.progress.level_index + 1)));
+    seed_particle_random(sim.random, sim.session.seed ^ (0x9e3779b97f4a7c15ULL *
+                                                         uint64_t(sim.progress.level_index + 1)));
     sim.session.pieces_digest = 0;
     sim.session.shop_open = false;
     reset_level(sim);
-    sim.controls.lathe_view = current_lathe_view(sim, sim.controls.hands.view_width, sim.controls.hands.view_height);
+    sim.controls.lathe_view =
+        current_lathe_view(sim, sim.controls.hands.view_width, sim.controls.hands.view_height);
 }
 
 bool motor_switchable(const SimulationState& sim) {
@@ -152,7 +153,8 @@ const char* apply_action(SimulationState& sim, const PlayAction& action) {
         // of reach.
         float reach = std::numeric_limits<float>::infinity();
         const float at[2] = {action.x, action.y};
-        mouse_to_axis(at, sim.controls.lathe_view, sim.play.camera_eye.value, sim.wood.tool_x, &reach);
+        mouse_to_axis(at, sim.controls.lathe_view, sim.play.camera_eye.value, sim.wood.tool_x,
+                      &reach);
         if (!sim.play.motor_on || sim.play.piece_exploded || sim.tools.tool_overheated ||
             !(reach < cutting_reach))
             return "the tool cannot cut there now";
@@ -249,7 +251,8 @@ void play_step(SimulationState& sim, const StepInput& input) {
     if (input.closed)
         return;
     play_update(sim, input.dt, input.before_fixed_steps ? &input.door_purchases : nullptr);
-    sim.controls.lathe_view = current_lathe_view(sim, input.hands.view_width, input.hands.view_height);
+    sim.controls.lathe_view =
+        current_lathe_view(sim, input.hands.view_width, input.hands.view_height);
 }
 
 void note_finished_piece(SimulationState& sim) {

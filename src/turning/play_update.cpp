@@ -1,5 +1,4 @@
 #include "turning/play_update.h"
-#include "turning/simulation_state.h"
 
 #include "base/matrix.h"
 #include "turning/particles.h"
@@ -9,6 +8,7 @@
 #include "turning/progress.h"
 #include "turning/random.h"
 #include "turning/scoring.h"
+#include "turning/simulation_state.h"
 #include "turning/tools.h"
 #include "turning/wood.h"
 
@@ -39,8 +39,8 @@ void orbit_camera(SimulationState& sim, float dt) {
 
     const float yaw = sim.controls.hands.camera_yaw, pitch = sim.controls.hands.camera_pitch;
     const float d = sim.controls.hands.camera_distance;
-    vec3 eye{sim.play.look_x + std::cos(yaw) * std::cos(pitch) * d, std::sin(yaw) * std::cos(pitch) * d,
-             std::sin(pitch) * d};
+    vec3 eye{sim.play.look_x + std::cos(yaw) * std::cos(pitch) * d,
+             std::sin(yaw) * std::cos(pitch) * d, std::sin(pitch) * d};
     clamp_to_room(eye.x, eye.y);
     sim.play.camera_eye.target = eye;
 
@@ -49,7 +49,8 @@ void orbit_camera(SimulationState& sim, float dt) {
 }
 
 void walk(SimulationState& sim, float dt, const std::vector<int8_t>* visit_inside) {
-    const float c = std::cos(sim.controls.hands.camera_yaw), s = std::sin(sim.controls.hands.camera_yaw);
+    const float c = std::cos(sim.controls.hands.camera_yaw),
+                s = std::sin(sim.controls.hands.camera_yaw);
     float vx = 0, vy = 0;
     if ((sim.controls.hands.held_keys & held_w_bit))
         vx += -walk_speed * c, vy += -walk_speed * s;
@@ -156,8 +157,8 @@ void play_update(SimulationState& sim, float dt, const std::vector<int8_t>* visi
     // The tool follows the mouse along the piece, unless it is flying off or the piece
     // is in pieces.
     if (!sim.play.piece_exploded && !sim.tools.tool_overheated) {
-        float x = mouse_to_axis(sim.controls.hands.pointer, sim.controls.lathe_view, sim.play.camera_eye.value,
-                                sim.wood.tool_x, nullptr);
+        float x = mouse_to_axis(sim.controls.hands.pointer, sim.controls.lathe_view,
+                                sim.play.camera_eye.value, sim.wood.tool_x, nullptr);
         sim.wood.tool_x = std::clamp(x, -25.6f, 25.6f);
     }
 

@@ -2,8 +2,8 @@
 
 #include "base/vec3.h"
 
-#include <vector>
 #include <cstdint>
+#include <vector>
 
 struct SimulationState;
 
@@ -22,8 +22,7 @@ void toggle_motor(SimulationState& sim);
 // level ends. `visit_inside`: the purchases of a visit at the shop door made inside the
 // update (replays made before fixed steps); without it a visit at the door stays open
 // after the step.
-void play_update(SimulationState& sim, float dt,
-                 const std::vector<int8_t>* visit_inside = nullptr);
+void play_update(SimulationState& sim, float dt, const std::vector<int8_t>* visit_inside = nullptr);
 
 // Pays the current piece's score into the money, with a coin sound.
 void pay_piece(SimulationState& sim);

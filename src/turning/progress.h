@@ -5,7 +5,6 @@
 
 #include <cstdint>
 
-
 // One level: its pieces, briefing, music, time limit and the score needed to pass.
 // A null briefing ends the level table.
 struct LevelSpec {

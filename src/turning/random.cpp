@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-
 namespace {
 
 uint32_t next32(ParticleRandom& random) {

@@ -1,13 +1,12 @@
 #include "turning/scoring.h"
-#include "turning/simulation_state.h"
 
 #include "turning/play_state.h"
 #include "turning/progress.h"
+#include "turning/simulation_state.h"
 #include "turning/wood.h"
 
 #include <cmath>
 #include <cstring>
-
 
 void prepare_score_cache(const PieceSpec& piece, const float* target, ScoreCache& c) {
     c.start_radius = piece.start_radius;

@@ -1,8 +1,8 @@
 #include "turning/shop.h"
-#include "turning/simulation_state.h"
 
 #include "base/format.h"
 #include "turning/progress.h"
+#include "turning/simulation_state.h"
 
 #include <algorithm>
 

@@ -19,29 +19,29 @@ constexpr float max_frame_seconds = 0.2f;
 
 // What a player can do at a moment of a step, in the order the events came.
 enum class ActionKind : uint8_t {
-    motor = 1,          // switch the motor on or off (Space, or the start/stop button)
-    cut_press = 2,      // the left button pressed over the lathe at (x, y)
-    cut_release = 3,    // the left button released: the tool leaves the wood
-    select_slot = 4,    // a number key: value = slot 0..7
-    next_slot = 5,      // down or right arrow
-    previous_slot = 6,  // up or left arrow
-    start_walking = 7,  // s: the first-person walk through the room
-    leave_level = 8,    // Escape then Y: back to the main menu
+    motor = 1,         // switch the motor on or off (Space, or the start/stop button)
+    cut_press = 2,     // the left button pressed over the lathe at (x, y)
+    cut_release = 3,   // the left button released: the tool leaves the wood
+    select_slot = 4,   // a number key: value = slot 0..7
+    next_slot = 5,     // down or right arrow
+    previous_slot = 6, // up or left arrow
+    start_walking = 7, // s: the first-person walk through the room
+    leave_level = 8,   // Escape then Y: back to the main menu
     // 9 and 10 are no actions: the leave question is the game's, not the simulation's.
-    shop_open = 11,     // the shop button: a visit to the shop begins
-    shop_buy = 12,      // a purchase in the shop: value = its column among the offers
-    shop_close = 13,    // the visit ends and play goes on
-    cheat_pass = 14,    // F1 with the cheat unlocked: the level is passed
-    cheat_money = 15,   // F2 with the cheat unlocked: 5000 more money
-    reset_camera = 16,  // Home: the view goes back to where a level starts
+    shop_open = 11,    // the shop button: a visit to the shop begins
+    shop_buy = 12,     // a purchase in the shop: value = its column among the offers
+    shop_close = 13,   // the visit ends and play goes on
+    cheat_pass = 14,   // F1 with the cheat unlocked: the level is passed
+    cheat_money = 15,  // F2 with the cheat unlocked: 5000 more money
+    reset_camera = 16, // Home: the view goes back to where a level starts
 };
 constexpr uint8_t last_action_kind = 16;
 bool known_action(uint8_t kind);
 
 struct PlayAction {
     ActionKind kind = ActionKind::motor;
-    int8_t value = 0;    // slot or shop column
-    float x = 0, y = 0;  // window pixels of a cut press
+    int8_t value = 0;   // slot or shop column
+    float x = 0, y = 0; // window pixels of a cut press
 };
 
 // A piece paid into the money during a step.
@@ -74,15 +74,15 @@ constexpr int32_t largest_view = 65535;
 // a player's hands keep it in. The replay's codec and the check of a record both walk this
 // table, so a new field is one row.
 enum class HandsCoding : uint8_t {
-    pixels,   // two floats, coded as whole-pixel deltas where they are whole pixels
-    size,     // two non-negative whole numbers up to largest_view
-    bits,     // one byte of bits, up to `hi`
-    real,     // one float, finite, within [lo, hi]
+    pixels, // two floats, coded as whole-pixel deltas where they are whole pixels
+    size,   // two non-negative whole numbers up to largest_view
+    bits,   // one byte of bits, up to `hi`
+    real,   // one float, finite, within [lo, hi]
 };
 struct HandsField {
     const char* what; // names it in a refusal: "a <what> out of range"
     HandsCoding coding;
-    size_t offset;    // in HandsState
+    size_t offset; // in HandsState
     float lo, hi;
 };
 inline constexpr float unbounded = 3.4e38f;

@@ -1,8 +1,8 @@
 #include "turning/tools.h"
-#include "turning/simulation_state.h"
 
 #include "turning/play_state.h"
 #include "turning/progress.h"
+#include "turning/simulation_state.h"
 #include "turning/wood.h"
 
 #include <algorithm>
@@ -60,7 +60,8 @@ void switch_to(SimulationState& sim, int32_t slot) {
 } // namespace
 
 void select_slot(SimulationState& sim, int32_t slot) {
-    if (sim.tools.tool_overheated || slot < 0 || slot >= slot_count || !sim.progress.tool_slots[slot])
+    if (sim.tools.tool_overheated || slot < 0 || slot >= slot_count ||
+        !sim.progress.tool_slots[slot])
         return;
     switch_to(sim, slot);
 }
@@ -96,7 +97,8 @@ void break_overheated_tool(SimulationState& sim) {
             std::find_if(std::begin(sim.progress.tool_slots), std::end(sim.progress.tool_slots),
                          [](const ToolSpec* t) { return t != nullptr; });
         if (owned != std::end(sim.progress.tool_slots)) {
-            sim.progress.selected_slot = static_cast<int32_t>(owned - std::begin(sim.progress.tool_slots));
+            sim.progress.selected_slot =
+                static_cast<int32_t>(owned - std::begin(sim.progress.tool_slots));
             setup_tool(sim);
         } else {
             // No tool left: the basic chisel is handed back and the level ends, this piece

@@ -1,11 +1,11 @@
 #include "turning/wood.h"
-#include "turning/simulation_state.h"
 
 #include "turning/particles.h"
 #include "turning/play_state.h"
 #include "turning/progress.h"
 #include "turning/random.h"
 #include "turning/scoring.h"
+#include "turning/simulation_state.h"
 #include "turning/tools.h"
 
 #include <algorithm>
@@ -44,7 +44,8 @@ void start_piece(SimulationState& sim) {
     sim.play.piece_exploded = false;
     sim.play.motor_on = false;
     sim.play.motor_stopped = false;
-    std::fill(std::begin(sim.wood.wood_profile), std::end(sim.wood.wood_profile), piece.start_radius);
+    std::fill(std::begin(sim.wood.wood_profile), std::end(sim.wood.wood_profile),
+              piece.start_radius);
     build_target_profile(piece, sim.wood.target_profile);
     // The target stays as it is until the next piece: work out its part of the score now.
     prepare_score(sim);
@@ -109,7 +110,7 @@ void cutting_step(SimulationState& sim, float dt) {
         if (random_range(sim.random, 0, 1 / dt) < 10) {
             bool flies_sideways = random_draw(sim.random) % 2 == 1;
             spawn_particle(sim, flies_sideways ? make_chip(x, y, z, 0, -20, 0)
-                                          : make_chip(x, y, z, 0, -10, 10));
+                                               : make_chip(x, y, z, 0, -10, 10));
         }
         // A hot tool (and the lightsaber always) smokes, more the hotter it is.
         if (heat > tool.heat_limit - 1 || sim.progress.selected_slot == lightsaber_slot) {

@@ -22,9 +22,9 @@ namespace {
 
 // What the player's hands do, by the time they do it: the same at every frame rate.
 struct Hand {
-    double at;          // seconds into the level, a multiple of half a second
+    double at; // seconds into the level, a multiple of half a second
     enum { motion, press, release, space } what;
-    float axis_x = 0;   // the point of the axis the pointer is over
+    float axis_x = 0; // the point of the axis the pointer is over
 };
 
 // The window point over the axis point (x, 0, 0) in the view the game maps the pointer
@@ -70,8 +70,8 @@ std::vector<Hand> cut_one_piece() {
     const int32_t deepest =
         static_cast<int32_t>(std::min_element(target, target + slice_count) - target);
     const float x = slice_length * float(deepest) + piece_left_x;
-    std::vector<Hand> hands = {{0.5, Hand::motion, x}, {3, Hand::space},
-                               {4.5, Hand::motion, x}, {4.5, Hand::press, x}};
+    std::vector<Hand> hands = {
+        {0.5, Hand::motion, x}, {3, Hand::space}, {4.5, Hand::motion, x}, {4.5, Hand::press, x}};
     for (int k = 1; k <= 6; ++k)
         hands.push_back({4.5 + 0.5 * k, Hand::motion, x + (k % 2 ? 0.5f : -0.5f)});
     hands.push_back({8, Hand::release, x});
@@ -83,7 +83,7 @@ struct Outcome {
     int32_t money = 0;
     uint64_t state_hash = 0;
     int32_t piece = 0;
-    float deepest_cut = 0; // into the first piece, profile units
+    float deepest_cut = 0;      // into the first piece, profile units
     std::vector<uint8_t> steps; // every step recorded, coded as the replay codes them
     uint32_t step_count = 0;
 };
@@ -128,7 +128,8 @@ Outcome play_at(const std::vector<double>& frame_pattern, double seconds) {
     out.state_hash = score_state_hash(game);
     out.piece = game.play.piece_index;
     const float* first = game.left_pieces.profiles[0];
-    out.deepest_cut = level_table[0].pieces[0].start_radius - *std::min_element(first, first + slice_count);
+    out.deepest_cut =
+        level_table[0].pieces[0].start_radius - *std::min_element(first, first + slice_count);
     game = SimulationState{};
     mixer = MixerState{};
     play_input = PlayInputState{};

@@ -7,12 +7,12 @@
 #include "platform/window.h"
 #include "resources/settings.h"
 #include "turning/live_game.h"
-#include "turning/simulation_state.h"
 #include "turning/particles.h"
 #include "turning/play_frame.h"
 #include "turning/play_state.h"
 #include "turning/play_update.h"
 #include "turning/progress.h"
+#include "turning/simulation_state.h"
 #include "turning/tools.h"
 #include "turning/wood.h"
 

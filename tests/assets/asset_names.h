@@ -44,7 +44,19 @@ inline constexpr std::array<std::string_view, 11> game_models = {
     "room.obj",     "trelk.obj", "akseli.obj",     "support.obj",  "basic.obj",   "pro.obj",
     "ultimate.obj", "scifi.obj", "lightsaber.obj", "deadhand.obj", "chainsaw.obj"};
 
-inline constexpr std::array<std::string_view, 16> game_sounds = {
-    "motor.ogg",      "cutting.ogg",   "sanding.ogg",  "lightsaberhit.ogg", "lightsaberalways.ogg",
-    "overheated.ogg", "explosion.ogg", "buy.ogg",      "awwyeah.ogg",       "hayjoo.ogg",
-    "coin.ogg",       "heatwarning.ogg", "lobby.ogg",     "trelkpop.ogg", "talttapop.ogg",     "lightsaberpop.ogg"};
+inline constexpr std::array<std::string_view, 16> game_sounds = {"motor.ogg",
+                                                                 "cutting.ogg",
+                                                                 "sanding.ogg",
+                                                                 "lightsaberhit.ogg",
+                                                                 "lightsaberalways.ogg",
+                                                                 "overheated.ogg",
+                                                                 "explosion.ogg",
+                                                                 "buy.ogg",
+                                                                 "awwyeah.ogg",
+                                                                 "hayjoo.ogg",
+                                                                 "coin.ogg",
+                                                                 "heatwarning.ogg",
+                                                                 "lobby.ogg",
+                                                                 "trelkpop.ogg",
+                                                                 "talttapop.ogg",
+                                                                 "lightsaberpop.ogg"};

@@ -22,7 +22,8 @@ bool light_wood(const uint8_t* p) {
 TEST(DesktopIcon, EverySizeIsASquareTileWithTheWoodInTheMiddle) {
     for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
         SCOPED_TRACE(size);
-        DecodedPng icon = decode_png(read_file(icon_dir + "/karvelon-" + std::to_string(size) + ".png"));
+        DecodedPng icon =
+            decode_png(read_file(icon_dir + "/karvelon-" + std::to_string(size) + ".png"));
         ASSERT_EQ(icon.width, size);
         ASSERT_EQ(icon.height, size);
         ASSERT_EQ(icon.channels, 4);

@@ -26,8 +26,8 @@ TEST(Reproducible, ArtGeneratorPaintsTheSameBytesAgain) {
         if (file.is_directory()) { // the desktop icons, installed rather than packed
             ASSERT_EQ(name, "desktop");
             for (const auto& icon : fs::directory_iterator(file.path())) {
-                const std::string built = std::string(KARVELON_TEST_ICON_DIR) + "/" +
-                                          icon.path().filename().string();
+                const std::string built =
+                    std::string(KARVELON_TEST_ICON_DIR) + "/" + icon.path().filename().string();
                 EXPECT_TRUE(read_file(icon.path()) == read_file(built)) << built;
                 ++compared;
             }

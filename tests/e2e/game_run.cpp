@@ -54,18 +54,12 @@ struct ControlPlace {
 // Where each control is on the 1024 x 768 window. The menu's seven buttons are 256 x 40,
 // stacked from 280 pixels above the bottom, 286 from the right edge.
 constexpr ControlPlace control_places[] = {
-    {Control::menu_start, {738, 488, 256, 40}},
-    {Control::menu_help, {738, 528, 256, 40}},
-    {Control::menu_high_scores, {738, 568, 256, 40}},
-    {Control::menu_records, {738, 608, 256, 40}},
-    {Control::menu_settings, {738, 648, 256, 40}},
-    {Control::menu_credits, {738, 688, 256, 40}},
-    {Control::menu_quit, {738, 728, 256, 40}},
-    {Control::back, {0, 694, 138, 74}},
-    {Control::continue_level, {854, 694, 170, 74}},
-    {Control::play_motor, {0, 694, 138, 74}},
-    {Control::play_shop, {886, 694, 138, 74}},
-    {Control::money_counter, {894, 10, 120, 32}},
+    {Control::menu_start, {738, 488, 256, 40}},       {Control::menu_help, {738, 528, 256, 40}},
+    {Control::menu_high_scores, {738, 568, 256, 40}}, {Control::menu_records, {738, 608, 256, 40}},
+    {Control::menu_settings, {738, 648, 256, 40}},    {Control::menu_credits, {738, 688, 256, 40}},
+    {Control::menu_quit, {738, 728, 256, 40}},        {Control::back, {0, 694, 138, 74}},
+    {Control::continue_level, {854, 694, 170, 74}},   {Control::play_motor, {0, 694, 138, 74}},
+    {Control::play_shop, {886, 694, 138, 74}},        {Control::money_counter, {894, 10, 120, 32}},
 };
 } // namespace
 

@@ -29,8 +29,9 @@ std::vector<std::string> request_lines(const std::string& out) {
 // typed name (q is a letter here, the euro sign has no Latin-1 byte and is left out) is
 // sent, signed with the game's key, and the list is fetched again.
 TEST(HighScores, QualifyingScoreIsTypedAndSentThenTheListComesAgain) {
-    FakeHttpServer server(std::vector<std::string>{ok_reply(five_entries), ok_reply("stored"),
-                        ok_reply("9000 Tove\n8000 Eero\n7000 Aino\n6000 Iida\n5000 Ann q\n")});
+    FakeHttpServer server(std::vector<std::string>{
+        ok_reply(five_entries), ok_reply("stored"),
+        ok_reply("9000 Tove\n8000 Eero\n7000 Aino\n6000 Iida\n5000 Ann q\n")});
     GameRun game;
     game.highscore_server = server.address();
     ChildResult run = game.run(money_then_high_scores + "42 screenshot " + game.file("entry.png") +
@@ -99,8 +100,7 @@ TEST(HighScores, RefusedSubmissionKeepsTheMoneyAndShowsWhy) {
 // before it fetches the list.
 TEST(HighScores, AScoreTheServerCannotTakeNowIsSentAgainOnTheNextVisit) {
     FakeHttpServer server(std::vector<std::string>{
-        ok_reply(five_entries),
-        "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\n\r\n",
+        ok_reply(five_entries), "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\n\r\n",
         ok_reply("stored\n"), ok_reply(five_entries)});
     GameRun game;
     game.highscore_server = server.address();
@@ -116,9 +116,9 @@ TEST(HighScores, AScoreTheServerCannotTakeNowIsSentAgainOnTheNextVisit) {
     EXPECT_EQ(requests[1].rfind("POST /Karvelon/submit.php HTTP/1.1\r\n", 0), 0u);
     EXPECT_EQ(requests[2], requests[1]);
     EXPECT_EQ(requests[3].rfind("GET /Karvelon/highscores.txt HTTP/1.1\r\n", 0), 0u);
-    EXPECT_EQ(lines_starting(run.out, "scores waiting: "),
-              (std::vector<std::string>{"scores waiting: 0", "scores waiting: 1",
-                                        "scores waiting: 0"}));
+    EXPECT_EQ(
+        lines_starting(run.out, "scores waiting: "),
+        (std::vector<std::string>{"scores waiting: 0", "scores waiting: 1", "scores waiting: 0"}));
 }
 
 // A records database that cannot keep the score: the screen says so and why, the money
@@ -136,8 +136,7 @@ TEST(HighScores, AScoreThatCannotBeKeptForLaterStaysOnOfferAndTheScreenSaysWhy) 
     script.key(58, "Escape");
     ChildResult run = game.run(money_then_high_scores + script.text());
     ASSERT_EQ(run.exit_status, 0) << run.err;
-    EXPECT_NE(run.err.find("records.sqlite: file is not a database"), std::string::npos)
-        << run.err;
+    EXPECT_NE(run.err.find("records.sqlite: file is not a database"), std::string::npos) << run.err;
     EXPECT_TRUE(lines_starting(run.out, "scores waiting: ").empty()) << run.out;
 
     // The reason under the title, and the money still at the top right on the next visit,
@@ -146,9 +145,8 @@ TEST(HighScores, AScoreThatCannotBeKeptForLaterStaysOnOfferAndTheScreenSaysWhy) 
     EXPECT_GT(count_pixels(not_kept, {10, 84, 490, 40}, white_pixel), 100);
     const Picture again = read_png(game.file("again.png"));
     EXPECT_EQ(differing_pixels(not_kept, again, control_rect(Control::money_counter)), 0);
-    EXPECT_GT(count_pixels(again, control_rect(Control::money_counter), [](const uint8_t* rgb) {
-                  return rgb[0] > 150;
-              }),
+    EXPECT_GT(count_pixels(again, control_rect(Control::money_counter),
+                           [](const uint8_t* rgb) { return rgb[0] > 150; }),
               100);
 }
 

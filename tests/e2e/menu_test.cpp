@@ -34,11 +34,13 @@ TEST(MainMenu, HelpAndCreditsOpenAndCloseWithTheBackButton) {
     const Picture help = read_png(game.file("help.png"));
     const Picture help_still = read_png(game.file("help_still.png"));
     const Picture credits = read_png(game.file("credits.png"));
-    const int button_wood = count_pixels(buttons, {buttons_x, buttons_y, buttons_w, buttons_h}, wood_pixel);
+    const int button_wood =
+        count_pixels(buttons, {buttons_x, buttons_y, buttons_w, buttons_h}, wood_pixel);
     EXPECT_GT(button_wood, buttons_w * buttons_h / 2);
     for (const Picture* view : {&help, &help_still, &credits}) {
         // No buttons, but the back button and a text in the middle of the screen.
-        EXPECT_LT(count_pixels(*view, {buttons_x, buttons_y, buttons_w, buttons_h}, wood_pixel), button_wood / 10);
+        EXPECT_LT(count_pixels(*view, {buttons_x, buttons_y, buttons_w, buttons_h}, wood_pixel),
+                  button_wood / 10);
         EXPECT_GT(count_pixels(*view, {10, 694, 128, 64}, wood_pixel), 1000);
         EXPECT_GT(count_pixels(*view, {312, 284, 400, 120}, white_pixel), 500);
     }
@@ -50,9 +52,8 @@ TEST(MainMenu, HelpAndCreditsOpenAndCloseWithTheBackButton) {
         EXPECT_LT(count_pixels(back, {10, 694, 128, 64}, wood_pixel), 100);
     }
     // The lathe turned between the first and the last picture.
-    EXPECT_GT(
-        differing_pixels(buttons, read_png(game.file("back_again.png")), {300, 0, 400, 500}),
-        1000);
+    EXPECT_GT(differing_pixels(buttons, read_png(game.file("back_again.png")), {300, 0, 400, 500}),
+              1000);
 }
 
 // Escape and q over the help and the credits go back to the buttons; the game ends only
@@ -62,13 +63,13 @@ TEST(MainMenu, EscapeOverHelpAndCreditsGoesBackToTheButtons) {
     auto shot = [&](int frame, const char* name) {
         return std::to_string(frame) + " screenshot " + game.file(name) + "\n";
     };
-    ChildResult run = game.run("2 down left 866 548\n" // Help
-                               "4 key Escape\n" +
-                               shot(6, "after_help.png") +
-                               "7 down left 866 708\n" // Credits
-                               "9 key Q\n" +
-                               shot(11, "after_credits.png") + "12 key Escape\n" +
-                               shot(14, "late.png"));
+    ChildResult run =
+        game.run("2 down left 866 548\n" // Help
+                 "4 key Escape\n" +
+                 shot(6, "after_help.png") +
+                 "7 down left 866 708\n" // Credits
+                 "9 key Q\n" +
+                 shot(11, "after_credits.png") + "12 key Escape\n" + shot(14, "late.png"));
     ASSERT_EQ(run.exit_status, 0) << run.err;
     for (const char* name : {"after_help.png", "after_credits.png"}) {
         const Picture menu = read_png(game.file(name));

@@ -24,12 +24,12 @@ std::string press(int frame, int x, int y) {
 // lines are saved, and the next run starts from them.
 TEST(Options, VolumeSlidersSetTheSavedLines) {
     GameRun game;
-    ChildResult run = game.run(at(2, click_settings) + press(4, track_x + track_w / 2, effects_y) +
-                               at(6, "down left " + std::to_string(track_x + 100) + " " +
-                                         std::to_string(music_y)) +
-                               at(7, "motion 400 668 left") + // past the left end: 0
-                               at(8, "motion 531 618 left") + // on the other row: 30
-                               at(9, "up left 531 618") + at(10, "motion 612 668") + at(12, "close"));
+    ChildResult run = game.run(
+        at(2, click_settings) + press(4, track_x + track_w / 2, effects_y) +
+        at(6, "down left " + std::to_string(track_x + 100) + " " + std::to_string(music_y)) +
+        at(7, "motion 400 668 left") + // past the left end: 0
+        at(8, "motion 531 618 left") + // on the other row: 30
+        at(9, "up left 531 618") + at(10, "motion 612 668") + at(12, "close"));
     ASSERT_EQ(run.exit_status, 0) << run.err;
     EXPECT_EQ(game.saved_setting("effects_volume"), "50");
     EXPECT_EQ(game.saved_setting("music_volume"), "30");
@@ -66,7 +66,8 @@ TEST(Options, TheMusicVolumeSetsTheLoudnessOfTheOutput) {
         const char* settings;
         double loudness = 0;
     };
-    Case cases[] = {{"music_volume 100\n"}, {"music_volume 50\n"}, {"music no\nmusic_volume 100\n"}};
+    Case cases[] = {
+        {"music_volume 100\n"}, {"music_volume 50\n"}, {"music no\nmusic_volume 100\n"}};
     for (Case& c : cases) {
         GameRun game;
         game.audio_file = game.file("sound.raw");
@@ -92,9 +93,9 @@ TEST(Options, F11AndAltEnterSwitchFullScreenAndTheChoiceIsSaved) {
                                at(6, "key F11") + at(8, "keydown Left Alt") + at(9, "key Return") +
                                at(10, "keyup Left Alt") + at(12, "close"));
     ASSERT_EQ(run.exit_status, 0) << run.err;
-    EXPECT_EQ(lines_starting(run.out, "full screen: "),
-              (std::vector<std::string>{"full screen: yes", "full screen: no",
-                                        "full screen: yes"}));
+    EXPECT_EQ(
+        lines_starting(run.out, "full screen: "),
+        (std::vector<std::string>{"full screen: yes", "full screen: no", "full screen: yes"}));
     EXPECT_EQ(game.saved_setting("fullscreen"), "yes");
     // The next run: -window wins, and the saved choice stays.
     run = game.run(at(2, "screenshot " + game.file("window.png")) + at(3, "close"));
@@ -135,7 +136,8 @@ TEST(Options, F12SavesTheFrameInThePicturesFolder) {
                       at(8, "close"));
     ASSERT_EQ(run.exit_status, 0) << run.err;
     EXPECT_NE(run.err.find("WARNING: Screenshot not saved: "), std::string::npos) << run.err;
-    EXPECT_GT(count_pixels(read_png(blocked.file("note.png")), {200, 10, 624, 28}, white_pixel), 100);
+    EXPECT_GT(count_pixels(read_png(blocked.file("note.png")), {200, 10, 624, 28}, white_pixel),
+              100);
 }
 
 // --size sets the window for one run and is not remembered; a resize is, and the next

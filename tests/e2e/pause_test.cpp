@@ -164,7 +164,8 @@ TEST(Hints, AFirstGameShowsHintsUntilALevelIsFinished) {
         ChildResult run = game.run(s.text);
         ASSERT_EQ(run.exit_status, 0) << run.err;
         for (const char* name : {"motor.png", "cut.png"}) {
-            const int text = count_pixels(read_png(game.file(name)), {262, 628, 500, 28}, white_pixel);
+            const int text =
+                count_pixels(read_png(game.file(name)), {262, 628, 500, 28}, white_pixel);
             EXPECT_EQ(text > 150, c.shown) << name << ": " << text;
         }
     }

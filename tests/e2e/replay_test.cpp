@@ -73,7 +73,8 @@ TEST(Replays, AGameIsSavedVerifiedSubmittedAndShownAgain) {
     const std::string file = read_file(saved[0]);
 
     // The submission: the plain form as before, then the replay file itself.
-    ASSERT_EQ(server.requests().size(), 3u) << run.out.substr(run.out.size() > 3000 ? run.out.size() - 3000 : 0);
+    ASSERT_EQ(server.requests().size(), 3u)
+        << run.out.substr(run.out.size() > 3000 ? run.out.size() - 3000 : 0);
     const std::string request = server.requests()[1];
     const std::string body = request.substr(request.find("\r\n\r\n") + 4);
     const std::string score = form_field(body, "score");
@@ -103,8 +104,7 @@ TEST(Replays, AGameIsSavedVerifiedSubmittedAndShownAgain) {
     watch.key(results_frame + 2, "Escape");
     ChildResult replayed = shown.run(watch);
     ASSERT_EQ(replayed.exit_status, 0) << replayed.err;
-    EXPECT_EQ(music_played(replayed.out),
-              (std::vector<std::string>{"trelkpop.ogg", "lobby.ogg"}));
+    EXPECT_EQ(music_played(replayed.out), (std::vector<std::string>{"trelkpop.ogg", "lobby.ogg"}));
     EXPECT_TRUE(saved_replays(replayed.out).empty());
     const Picture game_results = read_png(game.file("results.png"));
     const Picture shown_results = read_png(shown.file("results.png"));
@@ -186,7 +186,13 @@ TEST(Replays, EachGameHasItsOwnFileInTheReplayFolder) {
             game.data_home = c.used ? game.home.file(c.data_home) : c.data_home;
         // Two games, each left with Escape at once.
         Script script;
-        script.start_game(2).key(8, "Escape").key(9, "Y").start_game(12).key(18, "Escape").key(19, "Y").close(20);
+        script.start_game(2)
+            .key(8, "Escape")
+            .key(9, "Y")
+            .start_game(12)
+            .key(18, "Escape")
+            .key(19, "Y")
+            .close(20);
         ChildResult run = game.run(script);
         ASSERT_EQ(run.exit_status, 0) << run.err;
         const std::string folder =
@@ -225,10 +231,17 @@ TEST(Replays, AFolderThatCannotBeWrittenIsAWarning) {
         if (!c.full_disk)
             write_file(game.data_home + "/karvelon", "a file where the folder should be");
         else
-            game.launcher = {"/bin/sh", "-c",
-                             "( trap '' XFSZ; ulimit -f 0; \"$0\" \"$@\"; echo \"status $?\" ) 2>&1 | cat"};
+            game.launcher = {
+                "/bin/sh", "-c",
+                "( trap '' XFSZ; ulimit -f 0; \"$0\" \"$@\"; echo \"status $?\" ) 2>&1 | cat"};
         Script script;
-        script.start_game(2).key(8, "Escape").key(9, "Y").start_game(12).key(18, "Escape").key(19, "Y").close(20);
+        script.start_game(2)
+            .key(8, "Escape")
+            .key(9, "Y")
+            .start_game(12)
+            .key(18, "Escape")
+            .key(19, "Y")
+            .close(20);
         ChildResult run = game.run(script);
         ASSERT_EQ(run.exit_status, 0) << run.err;
         const std::string err = c.full_disk ? run.out : run.err;
@@ -236,7 +249,8 @@ TEST(Replays, AFolderThatCannotBeWrittenIsAWarning) {
             EXPECT_NE(run.out.find("\nstatus 0\n"), std::string::npos) << run.out;
         }
         EXPECT_TRUE(saved_replays(run.out).empty()) << run.out;
-        const std::vector<std::string> warnings = lines_starting(err, "WARNING: replay not saved: ");
+        const std::vector<std::string> warnings =
+            lines_starting(err, "WARNING: replay not saved: ");
         ASSERT_EQ(warnings.size(), 2u) << err;
         EXPECT_NE(warnings[0].find(game.data_home + "/karvelon"), std::string::npos) << warnings[0];
         EXPECT_NE(warnings[0].find(c.reason), std::string::npos) << warnings[0];

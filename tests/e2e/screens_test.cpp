@@ -57,7 +57,7 @@ TEST(Screens, ALevelPassedAndALevelFailed) {
         s.key(55 + 40 * piece, "Space");
     }
     s.screenshot(260, game.file("failed.png"));
-    s.key(262, "q"); // continues, as the button does
+    s.key(262, "q");      // continues, as the button does
     s.key(264, "Escape"); // leaves the high scores that end the game
     s.screenshot(270, game.file("menu.png"));
     s.close(271);
@@ -84,7 +84,8 @@ TEST(Screens, ALevelPassedAndALevelFailed) {
     EXPECT_GT(differing_pixels(passed, failed, {total_x, total_y, total_w, total_h}), 50);
     // The results' continue button and title have slid in; the menu is back.
     EXPECT_GT(count_pixels(failed, {864, 704, 140, 54}, wood_pixel), 140 * 54 / 2);
-    EXPECT_GT(count_pixels(read_png(game.file("menu.png")), {738, 528, 256, 240}, wood_pixel), 256 * 240 / 2);
+    EXPECT_GT(count_pixels(read_png(game.file("menu.png")), {738, 528, 256, 240}, wood_pixel),
+              256 * 240 / 2);
 }
 
 // The cheat's money, the shop opened from play, a tool bought: the money drops, the row
@@ -258,7 +259,8 @@ TEST(Screens, SettingsTurnTheMusicOffAndOn) {
     const Picture on = read_png(game.file("on.png"));
     // The label beside the box, and the menu's buttons after Escape.
     EXPECT_GT(count_pixels(on, {402, 362, 100, 16}, white_pixel), 30);
-    EXPECT_GT(count_pixels(read_png(game.file("menu.png")), {738, 528, 256, 240}, wood_pixel), 256 * 240 / 2);
+    EXPECT_GT(count_pixels(read_png(game.file("menu.png")), {738, 528, 256, 240}, wood_pixel),
+              256 * 240 / 2);
 
     // The next run reads "no": the menu's tune is named but stays silent; switching it on
     // from the settings and leaving with the back button saves "yes".

@@ -99,9 +99,9 @@ TEST(StartUp, MissingDataEndsWithTheErrorAndStatusOne) {
         {no_font, "ERROR: Unable to load " + no_font + "/Vera.ttf\n"},
         {no_pack, "ERROR: Unable to open: " + no_pack + "/Karvelon.dat\n"},
         {no_lathe, "ERROR: Unable to find trelk.obj\n"},
-        {cut_short, "ERROR: Unable to read from pack file " + cut_short + "/Karvelon.dat: room.obj " +
-                        "needs bytes " + std::to_string(room_start) + " to " +
-                        std::to_string(whole.size()) + ", but the file ends at byte " +
+        {cut_short, "ERROR: Unable to read from pack file " + cut_short +
+                        "/Karvelon.dat: room.obj " + "needs bytes " + std::to_string(room_start) +
+                        " to " + std::to_string(whole.size()) + ", but the file ends at byte " +
                         std::to_string(room_start + 100) + " (the pack is cut short)\n"},
         {empty, "ERROR: The pack file " + empty + "/Karvelon.dat holds no index (it is empty)\n"},
     };
@@ -121,8 +121,11 @@ TEST(StartUp, MissingDataEndsWithTheErrorAndStatusOne) {
 // play: they load on the menu's next frames, and a game started before they are done
 // (Start at frame 2) still has them from its first screen on.
 TEST(StartUp, TheRoomAndTheSoundsOfPlayLoadAfterTheFirstMenuFrame) {
-    const char* later[] = {"loaded room.obj", "loading motor.ogg", "loading cutting.ogg",
-                           "loading lightsaberhit.ogg", "loading lightsaberalways.ogg",
+    const char* later[] = {"loaded room.obj",
+                           "loading motor.ogg",
+                           "loading cutting.ogg",
+                           "loading lightsaberhit.ogg",
+                           "loading lightsaberalways.ogg",
                            "loading sanding.ogg"};
     GameRun game;
     ChildResult first = game.run("1 close\n");
@@ -133,7 +136,7 @@ TEST(StartUp, TheRoomAndTheSoundsOfPlayLoadAfterTheFirstMenuFrame) {
 
     // Start at frame 2 lands on the mission screen, where the game closes.
     for (const std::string script : {"20 close\n", "2 down left 866 508\n3 up left 866 508\n"
-                                                    "6 close\n"}) {
+                                                   "6 close\n"}) {
         SCOPED_TRACE(script);
         ChildResult run = game.run(script);
         ASSERT_EQ(run.exit_status, 0) << run.err;

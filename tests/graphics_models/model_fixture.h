@@ -1,10 +1,10 @@
 #pragma once
 
-#include "platform/window.h"
 #include "graphics/init_gl.h"
 #include "graphics/lights.h"
 #include "graphics/model.h"
 #include "graphics_fixture.h"
+#include "platform/window.h"
 
 #include <gtest/gtest.h>
 #include <string>

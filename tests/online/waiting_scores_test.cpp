@@ -75,16 +75,22 @@ TEST(WaitingScores, EachWayASubmissionEndsHasItsFate) {
          {ServerScript(reply("429 Too Many Requests", "too many submissions\n"))},
          SubmissionFate::waiting,
          "HTTP error (429):  Too Many Requests"},
-        {"the connection dropped before the answer", {ServerScript("", Then::close)},
-         SubmissionFate::waiting, "HTTP connection terminated early"},
+        {"the connection dropped before the answer",
+         {ServerScript("", Then::close)},
+         SubmissionFate::waiting,
+         "HTTP connection terminated early"},
         {"the answer cut short",
          {ServerScript("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nsto")},
          SubmissionFate::waiting,
          "HTTP connection terminated early"},
-        {"no answer in time", {ServerScript("", Then::hold)}, SubmissionFate::waiting,
+        {"no answer in time",
+         {ServerScript("", Then::hold)},
+         SubmissionFate::waiting,
          "Can not to read HTTP reply"},
-        {"something that is no web server", {ServerScript("SSH-2.0-OpenSSH\r\n\r\n")},
-         SubmissionFate::waiting, "Invalid HTTP reply"},
+        {"something that is no web server",
+         {ServerScript("SSH-2.0-OpenSSH\r\n\r\n")},
+         SubmissionFate::waiting,
+         "Invalid HTTP reply"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -111,8 +117,7 @@ TEST(WaitingScores, EachWayASubmissionEndsHasItsFate) {
 }
 
 TEST(WaitingScores, TheFormIsTheGamesOwnWithOrWithoutAReplay) {
-    EXPECT_EQ(submission_body(ann, key),
-              submission_form_with_replay("Ann", 4200, key, ann.replay));
+    EXPECT_EQ(submission_body(ann, key), submission_form_with_replay("Ann", 4200, key, ann.replay));
     EXPECT_EQ(submission_body({"Bo b", 7, ""}, key), submission_form("Bo b", 7, key));
 }
 
@@ -124,9 +129,11 @@ TEST(WaitingScores, SendingStopsAtTheFirstThatMustWait) {
         ServerScript(reply("403 Forbidden", "wrong signature\n")),
         ServerScript("", Then::close),
     });
-    const std::vector<Submission> waiting = {
-        {"first", 1, "r1"}, {"second", 2, "r2"}, {"third", 3, "r3"}, {"fourth", 4, "r4"},
-        {"fifth", 5, "r5"}};
+    const std::vector<Submission> waiting = {{"first", 1, "r1"},
+                                             {"second", 2, "r2"},
+                                             {"third", 3, "r3"},
+                                             {"fourth", 4, "r4"},
+                                             {"fifth", 5, "r5"}};
     const std::vector<SubmissionOutcome> outcomes =
         send_waiting(waiting, key, post_to(server.port()));
     ASSERT_EQ(outcomes.size(), waiting.size());

@@ -65,8 +65,7 @@ class PreviewTest : public ::testing::Test {
             {"huge.obj", cube_obj(300, false)},
             {"cube.mtl", cube_mtl},
             {"stripes.png",
-             png_bytes(8, 8, 3,
-                       [](int x, int, int c) { return (x / 2) % 2 ? 255 : c * 100; })},
+             png_bytes(8, 8, 3, [](int x, int, int c) { return (x / 2) % 2 ? 255 : c * 100; })},
             // Left half opaque red, right half transparent.
             {"icon.png", png_bytes(40, 20, 4,
                                    [](int x, int, int c) {
@@ -142,8 +141,10 @@ TEST_F(PreviewTest, ModelIsFramedLitAndGlowing) {
 }
 
 TEST_F(PreviewTest, ModelsOfAnySizeAreFramedAndLitAlike) {
-    ASSERT_EQ(preview({"--size", "96x96", "model", "plain.obj", dir.file("plain.png")}).exit_status, 0);
-    ASSERT_EQ(preview({"--size", "96x96", "model", "huge.obj", dir.file("huge.png")}).exit_status, 0);
+    ASSERT_EQ(preview({"--size", "96x96", "model", "plain.obj", dir.file("plain.png")}).exit_status,
+              0);
+    ASSERT_EQ(preview({"--size", "96x96", "model", "huge.obj", dir.file("huge.png")}).exit_status,
+              0);
     Picture plain = read_png(dir.file("plain.png"));
     Picture huge = read_png(dir.file("huge.png"));
     for (auto [x, y] : {std::pair{40, 60}, std::pair{60, 55}, std::pair{48, 30}}) {
@@ -164,7 +165,8 @@ TEST_F(PreviewTest, CameraAngleChangesTheView) {
 }
 
 TEST_F(PreviewTest, ViewsGoAroundTheModelSideBySide) {
-    ASSERT_EQ(preview({"--size", "64x48", "model", "cube.obj", dir.file("one.png")}).exit_status, 0);
+    ASSERT_EQ(preview({"--size", "64x48", "model", "cube.obj", dir.file("one.png")}).exit_status,
+              0);
     ASSERT_EQ(
         preview({"--size", "64x48", "--views", "4", "model", "cube.obj", dir.file("four.png")})
             .exit_status,

@@ -3,7 +3,6 @@
 // them says why.
 #include "records/pending_scores.h"
 #include "records/records.h"
-
 #include "support/captured_output.h"
 #include "support/temp_dir.h"
 

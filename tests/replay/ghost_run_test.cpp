@@ -114,8 +114,8 @@ TEST(GhostRun, LeavesTheGameBesideItAsItPlaysAlone) {
     };
     // A slice of a few steps spreads the run over several levels of the game beside it;
     // a long one finishes it in the first steps.
-    for (const Case c : {Case{2, 3, false}, Case{0, 20000, false}, Case{5, 40, false},
-                         Case{3, 2, true}}) {
+    for (const Case c :
+         {Case{2, 3, false}, Case{0, 20000, false}, Case{5, 40, false}, Case{3, 2, true}}) {
         const std::vector<uint8_t> run = c.old_format ? golden_frames() : bytes;
         GhostRun ghost(run.data(), run.size(), c.level);
         const std::vector<LevelPrint> beside = play_golden(bytes, &ghost, c.steps_a_slice);
@@ -130,32 +130,34 @@ TEST(GhostRun, LeavesTheGameBesideItAsItPlaysAlone) {
 
 // Each level's run ends with the wood the game had at that level's end, in both formats.
 TEST(GhostRun, TrackEndsWithTheWoodOfTheLevelsEnd) {
-  for (const std::vector<uint8_t>& bytes : {golden(), golden_frames()}) {
-    const std::vector<LevelPrint> alone = play_golden(bytes, nullptr, 0);
-    ASSERT_EQ(alone.size(), 6u);
-    for (int32_t level = 0; level < static_cast<int32_t>(alone.size()); ++level) {
-        GhostRun ghost(bytes.data(), bytes.size(), level);
-        while (!ghost.advance(1000)) {
+    for (const std::vector<uint8_t>& bytes : {golden(), golden_frames()}) {
+        const std::vector<LevelPrint> alone = play_golden(bytes, nullptr, 0);
+        ASSERT_EQ(alone.size(), 6u);
+        for (int32_t level = 0; level < static_cast<int32_t>(alone.size()); ++level) {
+            GhostRun ghost(bytes.data(), bytes.size(), level);
+            while (!ghost.advance(1000)) {
+            }
+            ASSERT_TRUE(ghost.done()) << ghost.error();
+            const LevelPrint& end = alone[static_cast<size_t>(level)];
+            const int32_t pieces = piece_count(level_table[level]);
+            const int32_t last_piece = std::min(end.piece, pieces - 1);
+            const GhostTrack& track = ghost.track();
+            const float* left = ghost_profile_at(track, 1e6f, last_piece);
+            ASSERT_NE(left, nullptr) << "level " << level + 1;
+            EXPECT_EQ(std::vector<float>(left, left + slice_count), end.wood)
+                << "level " << level + 1;
+            // The level's time is all there (but for the frame that ends it after its last
+            // piece, which has no piece on the lathe), and nothing lies beyond its pieces.
+            const float level_time =
+                static_cast<float>(level_table[level].time_limit) - end.time_left;
+            EXPECT_LE(track.end_time, level_time) << "level " << level + 1;
+            EXPECT_GE(track.end_time, level_time - 0.2f) << "level " << level + 1;
+            EXPECT_EQ(ghost_profile_at(track, 1e6f, pieces), nullptr);
+            // Every piece was played from its blank.
+            for (int32_t piece = 0; piece <= last_piece; ++piece)
+                EXPECT_NE(ghost_profile_at(track, 0, piece), nullptr) << level << " " << piece;
         }
-        ASSERT_TRUE(ghost.done()) << ghost.error();
-        const LevelPrint& end = alone[static_cast<size_t>(level)];
-        const int32_t pieces = piece_count(level_table[level]);
-        const int32_t last_piece = std::min(end.piece, pieces - 1);
-        const GhostTrack& track = ghost.track();
-        const float* left = ghost_profile_at(track, 1e6f, last_piece);
-        ASSERT_NE(left, nullptr) << "level " << level + 1;
-        EXPECT_EQ(std::vector<float>(left, left + slice_count), end.wood) << "level " << level + 1;
-        // The level's time is all there (but for the frame that ends it after its last
-        // piece, which has no piece on the lathe), and nothing lies beyond its pieces.
-        const float level_time = static_cast<float>(level_table[level].time_limit) - end.time_left;
-        EXPECT_LE(track.end_time, level_time) << "level " << level + 1;
-        EXPECT_GE(track.end_time, level_time - 0.2f) << "level " << level + 1;
-        EXPECT_EQ(ghost_profile_at(track, 1e6f, pieces), nullptr);
-        // Every piece was played from its blank.
-        for (int32_t piece = 0; piece <= last_piece; ++piece)
-            EXPECT_NE(ghost_profile_at(track, 0, piece), nullptr) << level << " " << piece;
     }
-  }
 }
 
 // A replay that cannot give the run gives none, and the game beside it goes on untouched.

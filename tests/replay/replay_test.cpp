@@ -34,7 +34,8 @@ VerifyResult verify(const std::vector<uint8_t>& bytes, const VerifyLimits& limit
 
 // A replay of a game of one level whose steps are given: level 1 from seed 7, recorded
 // as closed in the middle unless it says otherwise.
-std::vector<uint8_t> one_level(const std::vector<StepInput>& steps, LevelEnd end = LevelEnd::closed) {
+std::vector<uint8_t> one_level(const std::vector<StepInput>& steps,
+                               LevelEnd end = LevelEnd::closed) {
     ReplayFile r;
     r.game_version = "test";
     r.tables_hash = tables_hash();
@@ -212,8 +213,9 @@ TEST(BadReplays, ImpossibleStepsAreCaughtAtTheirStep) {
          ReplayFault::damaged},
         {"infinite pointer", with([&](StepInput& f) { f.hands.pointer[1] = inf; }), "pointer",
          ReplayFault::damaged},
-        {"NaN cut press",
-         with([&](StepInput& f) { f.actions = {PlayAction{ActionKind::cut_press, 0, nan, 0}}; }),
+        {"NaN cut press", with([&](StepInput& f) {
+             f.actions = {PlayAction{ActionKind::cut_press, 0, nan, 0}};
+         }),
          "position", ReplayFault::damaged},
         {"camera too steep", with([](StepInput& f) { f.hands.camera_pitch = 1.6f; }),
          "camera pitch", ReplayFault::damaged},
@@ -222,35 +224,39 @@ TEST(BadReplays, ImpossibleStepsAreCaughtAtTheirStep) {
         {"a held key the game does not know", with([](StepInput& f) { f.hands.held_keys = 16; }),
          "held key", ReplayFault::damaged},
         // The leave question's answers were never the simulation's.
-        {"the answer to the leave question",
-         with([](StepInput& f) { f.actions = {PlayAction{ActionKind(10), 0, 0, 0}}; }),
+        {"the answer to the leave question", with([](StepInput& f) {
+             f.actions = {PlayAction{ActionKind(10), 0, 0, 0}};
+         }),
          "an action the game does not know", ReplayFault::damaged},
-        {"a step while the shop is open",
-         with([](StepInput& f) { f.actions = {PlayAction{ActionKind::shop_open, 0, 0, 0}}; }),
+        {"a step while the shop is open", with([](StepInput& f) {
+             f.actions = {PlayAction{ActionKind::shop_open, 0, 0, 0}};
+         }),
          "in the middle of a shop visit", ReplayFault::diverges},
-        {"purchase outside the shop",
-         with([](StepInput& f) { f.actions = {PlayAction{ActionKind::shop_buy, 0, 0, 0}}; }),
+        {"purchase outside the shop", with([](StepInput& f) {
+             f.actions = {PlayAction{ActionKind::shop_buy, 0, 0, 0}};
+         }),
          "outside the shop", ReplayFault::diverges},
-        {"purchase not on sale",
-         with([](StepInput& f) {
+        {"purchase not on sale", with([](StepInput& f) {
              f.actions = {PlayAction{ActionKind::shop_open, 0, 0, 0},
                           PlayAction{ActionKind::shop_buy, 40, 0, 0}};
          }),
          "not on sale", ReplayFault::diverges},
-        {"purchase not affordable",
-         with([](StepInput& f) {
+        {"purchase not affordable", with([](StepInput& f) {
              f.actions = {PlayAction{ActionKind::shop_open, 0, 0, 0},
                           PlayAction{ActionKind::shop_buy, 0, 0, 0}};
          }),
          "does not pay for", ReplayFault::diverges},
-        {"motor while the piece comes down",
-         with([](StepInput& f) { f.actions = {PlayAction{ActionKind::motor, 0, 0, 0}}; }),
+        {"motor while the piece comes down", with([](StepInput& f) {
+             f.actions = {PlayAction{ActionKind::motor, 0, 0, 0}};
+         }),
          "motor cannot be switched", ReplayFault::diverges},
-        {"a piece paid that was not",
-         with([](StepInput& f) { f.paid = {PiecePaid{0, 100}}; }), "pieces paid differ",
-         ReplayFault::diverges},
-        {"a piece paid twice",
-         with([](StepInput& f) { f.paid = {PiecePaid{0, 0}, PiecePaid{0, 0}}; }),
+        {"a piece paid that was not", with([](StepInput& f) {
+             f.paid = {PiecePaid{0, 100}};
+         }),
+         "pieces paid differ", ReplayFault::diverges},
+        {"a piece paid twice", with([](StepInput& f) {
+             f.paid = {PiecePaid{0, 0}, PiecePaid{0, 0}};
+         }),
          "piece 1 paid twice", ReplayFault::diverges},
         {"a visit at the door that never was", with([](StepInput& f) { f.door_visit = true; }),
          "shop door", ReplayFault::diverges},

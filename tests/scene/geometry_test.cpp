@@ -185,9 +185,8 @@ TEST(WoodGeometry, TheIndexedPieceIsTheSameTrianglesWithEachRingOnce) {
         ASSERT_EQ(mesh.index_count, int32_t(plain.size())) << c.name;
         for (int32_t i = 0; i < mesh.index_count; ++i) {
             ASSERT_LT(indices[size_t(i)], mesh.vertex_count) << c.name;
-            ASSERT_EQ(std::memcmp(&vertices[indices[size_t(i)]], &plain[size_t(i)],
-                                  sizeof(LitVertex)),
-                      0)
+            ASSERT_EQ(
+                std::memcmp(&vertices[indices[size_t(i)]], &plain[size_t(i)], sizeof(LitVertex)), 0)
                 << c.name << ", index " << i;
         }
         const int32_t rings = c.rings >= 0 ? c.rings : int32_t(bands_of(p, c.n).size()) + 1;

@@ -22,12 +22,11 @@ TEST(HighscoreNames, ALongNameIsCutBeforeItIsMeasured) {
         SCOPED_TRACE(c.room);
         int measured = 0;
         size_t longest = 0;
-        const std::string name =
-            fitting_name(huge, c.room, [&](const std::string& text) {
-                ++measured;
-                longest = std::max(longest, text.size());
-                return 10 * static_cast<int>(text.size()); // 10 pixels a letter
-            });
+        const std::string name = fitting_name(huge, c.room, [&](const std::string& text) {
+            ++measured;
+            longest = std::max(longest, text.size());
+            return 10 * static_cast<int>(text.size()); // 10 pixels a letter
+        });
         EXPECT_EQ(name.size(), c.length);
         EXPECT_LE(longest, highscore_name_max_bytes);
         EXPECT_LE(measured, 8);

@@ -57,8 +57,8 @@ TEST(NameEntry, OnlyANameThatShowsSomethingCanBeSent) {
         bool visible;
     };
     const Case cases[] = {
-        {"", false}, {" ", false}, {"   ", false}, {"\xA0 \xA0", false},
-        {"a", true}, {"  a ", true}, {".", true},   {"\xE4", true},
+        {"", false}, {" ", false},   {"   ", false}, {"\xA0 \xA0", false},
+        {"a", true}, {"  a ", true}, {".", true},    {"\xE4", true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(name_has_visible_character(c.name), c.visible) << "\"" << c.name << "\"";

@@ -61,8 +61,7 @@ TEST_F(ScreenStateTest, TheSettingsScreenFlipsARowAndLeavesByBackOrEscape) {
 
 // The briefing renders the level's text and its piece row; continue, Escape and q end it.
 TEST_F(ScreenStateTest, TheBriefingTakesTheLevelAndContinuesThreeWays) {
-    for (const SDL_Event& way :
-         {left_press(900, 740), key_press(SDLK_ESCAPE), key_press(SDLK_q)}) {
+    for (const SDL_Event& way : {left_press(900, 740), key_press(SDLK_ESCAPE), key_press(SDLK_q)}) {
         enter_mission_screen();
         EXPECT_FALSE(mission_loop.done());
         EXPECT_NE(mission_state.briefing.texture, no_texture);

@@ -12,7 +12,6 @@
 #include "screens/results_screen.h"
 #include "screens/settings_screen.h"
 #include "screens/shop_screen.h"
-
 #include "support/temp_dir.h"
 
 #include <cstdlib>

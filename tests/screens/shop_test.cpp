@@ -95,8 +95,8 @@ TEST_F(ShopTest, ADoubleClickBuysOneTool) {
         enter_shop();
         const int32_t n = shop.offer.count;
         ASSERT_EQ(n, 4);
-        shop.shop_scroll = left_end ? 0.5f * static_cast<float>(1 - n)
-                                    : 0.5f * static_cast<float>(n - 1);
+        shop.shop_scroll =
+            left_end ? 0.5f * static_cast<float>(1 - n) : 0.5f * static_cast<float>(n - 1);
         const int32_t j = left_end ? 0 : n - 1;
         int x = 0, y = 0;
         button_centre(j, x, y);
@@ -146,8 +146,7 @@ TEST_F(ShopTest, TheLightsaberCriesAndEveryWayOutFliesBackFirst) {
     EXPECT_EQ(played(awwyeah_sound), 1);
     EXPECT_EQ(played(buy_sound), 0);
 
-    const SDL_Event ways_out[] = {key_press(SDLK_ESCAPE), key_press(SDLK_q),
-                                  left_press(60, 740)};
+    const SDL_Event ways_out[] = {key_press(SDLK_ESCAPE), key_press(SDLK_q), left_press(60, 740)};
     for (const SDL_Event& way : ways_out) {
         enter_shop();
         for (int frame = 0; frame < 20; ++frame)

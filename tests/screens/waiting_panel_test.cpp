@@ -42,22 +42,27 @@ TEST(WaitingScoresPanel, SaysHowManyWaitAndWhatBecameOfEach) {
          panel_of(0, {sent, refused}),
          200,
          10,
-         {"No score waiting for the server", "4200 Ann: sent",
-          "90 Bo: refused (wrong signature)"}},
+         {"No score waiting for the server", "4200 Ann: sent", "90 Bo: refused (wrong signature)"}},
         {"one still waiting",
          panel_of(1, {sent, waiting}),
          200,
          10,
          {"1 score waiting for the server", "(sent again when the high scores open)",
           "4200 Ann: sent", "7 Cy: waiting (Can not to connect)"}},
-        {"several waiting", panel_of(3, {}), 200, 10,
+        {"several waiting",
+         panel_of(3, {}),
+         200,
+         10,
          {"3 scores waiting for the server", "(sent again when the high scores open)"}},
         {"a database that cannot keep them",
          panel_of(0, {}, "Your score could not be kept for later: disk full"),
          200,
          10,
          {"Your score could not be kept for later: disk full"}},
-        {"lines cut to the room", panel_of(0, {refused}), 20, 10,
+        {"lines cut to the room",
+         panel_of(0, {refused}),
+         20,
+         10,
          {"No score waiting ...", "90 Bo: refused (w..."}},
         {"more rows than lines",
          panel_of(0, {sent, sent, sent, sent}),
@@ -75,9 +80,7 @@ TEST(WaitingScoresPanel, SaysHowManyWaitAndWhatBecameOfEach) {
 // Under the title and above the status line in the left half, clear of the list, the name
 // entry and the back button, with room for a few lines even in the smallest window.
 TEST_F(ScreensTest, TheWaitingScoresPanelKeepsItsPlaceAtEverySize) {
-    const struct {
-        int w, h;
-    } sizes[] = {{640, 480}, {1024, 768}, {1920, 1080}, {640, 900}};
+    const struct { int w, h; } sizes[] = {{640, 480}, {1024, 768}, {1920, 1080}, {640, 900}};
     highscore_loop.draw(); // loads the title picture
     for (const auto& size : sizes) {
         SCOPED_TRACE(std::to_string(size.w) + " x " + std::to_string(size.h));

@@ -128,7 +128,8 @@ TEST(PageInBrowser, ShowsRanksNamesAsTextAndTheEmptyState) {
     std::string picture = std::filesystem::absolute("public_page.png").string();
     std::filesystem::remove(picture);
     ChildResult shot = run_chromium(
-        dir, "profile-2", {"--hide-scrollbars", "--window-size=1100,700", "--screenshot=" + picture, url});
+        dir, "profile-2",
+        {"--hide-scrollbars", "--window-size=1100,700", "--screenshot=" + picture, url});
     EXPECT_EQ(shot.exit_status, 0) << shot.err;
     EXPECT_EQ(read_file(picture).substr(0, 8), "\x89PNG\r\n\x1a\n");
 
@@ -139,6 +140,7 @@ TEST(PageInBrowser, ShowsRanksNamesAsTextAndTheEmptyState) {
         dir, "profile-3",
         {"--dump-dom", "http://127.0.0.1:" + std::to_string(empty.port()) + "/Karvelon/"});
     ASSERT_EQ(blank.exit_status, 0) << blank.err;
-    EXPECT_THAT(blank.out, HasSubstr("<p class=\"empty\" id=\"empty\">No verified scores yet.</p>"));
+    EXPECT_THAT(blank.out,
+                HasSubstr("<p class=\"empty\" id=\"empty\">No verified scores yet.</p>"));
     EXPECT_TRUE(shown_rows(blank.out).empty());
 }

@@ -14,7 +14,8 @@ TEST(PublicPage, NamesAreEscapedAndLatin1BecomesUtf8) {
         {"J\xf6rg \xc5s \xff", "J\xc3\xb6rg \xc3\x85s \xc3\xbf"},
         {"\xa0\xbf", "\xc2\xa0\xc2\xbf"},
         // A control that an older database may hold never reaches the page as itself.
-        {std::string("a\0b\n\x85", 5), "a\xef\xbf\xbd" "b\xef\xbf\xbd\xef\xbf\xbd"},
+        {std::string("a\0b\n\x85", 5), "a\xef\xbf\xbd"
+                                       "b\xef\xbf\xbd\xef\xbf\xbd"},
     };
     for (const auto& [name, html] : cases) {
         SCOPED_TRACE(name);

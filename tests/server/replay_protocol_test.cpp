@@ -34,8 +34,7 @@ void seed_mixed(const std::string& database) {
     plain.name = "unproven";
     seed_scores(database, {verified_record(500, "Ann", std::string("replay\0one", 10),
                                            {{1, 200, {120, 80}}, {2, 500, {300}}}),
-                           plain,
-                           verified_record(700, "Bo", "replay two", {{1, 700, {700}}}),
+                           plain, verified_record(700, "Bo", "replay two", {{1, 700, {700}}}),
                            verified_record(500, "Cy", "replay three", {{1, 500, {500}}})});
 }
 } // namespace
@@ -262,10 +261,15 @@ TEST_F(ReplayProtocolTest, RealReplayIsAcceptedAndEveryForgeryRefused) {
          submission_form_with_replay("Eve", money + 5000, test_key, replay_with_cheat(replay)),
          422,
          "the cheat was used"},
-        {"paced by the test seam", {}, submission_form_with_replay("Eve", money, test_key, paced_file),
-         422, "paced by KARVELON_FIXED_DT"},
-        {"recorded in frames before steps were fixed", {},
-         submission_form_with_replay("Eve", 36148, test_key, frames_file), 422,
+        {"paced by the test seam",
+         {},
+         submission_form_with_replay("Eve", money, test_key, paced_file),
+         422,
+         "paced by KARVELON_FIXED_DT"},
+        {"recorded in frames before steps were fixed",
+         {},
+         submission_form_with_replay("Eve", 36148, test_key, frames_file),
+         422,
          "replay from another version: replay format version 1"},
     };
     for (const Case& c : cases) {
@@ -299,8 +303,8 @@ TEST_F(ReplayProtocolTest, RealReplayIsAcceptedAndEveryForgeryRefused) {
     TempDir test_dir;
     ServerProcess for_tests(test_dir, {"--require-replay", "--accept-paced-replays", "--database",
                                        test_database(test_dir)});
-    HttpReply paced_stored =
-        post_submission(for_tests.port(), submission_form_with_replay("Pat", money, test_key, paced_file));
+    HttpReply paced_stored = post_submission(
+        for_tests.port(), submission_form_with_replay("Pat", money, test_key, paced_file));
     EXPECT_EQ(paced_stored.status, 200) << paced_stored.body;
 }
 
@@ -319,7 +323,8 @@ TEST_F(ReplayProtocolTest, ChecksBeyondTheirNumberAreTurnedAway) {
                                                     game->replay));
             if (reply.status == 200)
                 ++stored;
-            else if (reply.status == 503 && reply.headers.find("Retry-After: ") != std::string::npos)
+            else if (reply.status == 503 &&
+                     reply.headers.find("Retry-After: ") != std::string::npos)
                 ++busy;
             else
                 ++other;
@@ -367,10 +372,9 @@ TEST_F(ReplayProtocolTest, EveryAcknowledgedReplaySurvivesAKill) {
         auto found = std::find_if(rows.begin(), rows.end(),
                                   [&](const StoredRow& row) { return row.name == name; });
         ASSERT_NE(found, rows.end()) << name << " was answered 200 but is lost";
-        EXPECT_EQ(http_get(port(), "/Karvelon/replays/" +
-                                       std::to_string(found - rows.begin() + 1))
-                      .body,
-                  game->replay);
+        EXPECT_EQ(
+            http_get(port(), "/Karvelon/replays/" + std::to_string(found - rows.begin() + 1)).body,
+            game->replay);
     }
 }
 
@@ -389,9 +393,9 @@ TEST_F(ReplayProtocolTest, AFloodFromTwoPrefixesLeavesAnHonestScoreStored) {
             // Each from another address of its /24, as under a per-address limit.
             std::string source = prefix + std::to_string(1 + thread * 10 + i);
             std::string name = "F" + std::to_string(thread) + "-" + std::to_string(i);
-            post_submission(port(),
-                            submission_form_with_replay(name, game->money + 1, test_key, game->replay),
-                            source);
+            post_submission(
+                port(), submission_form_with_replay(name, game->money + 1, test_key, game->replay),
+                source);
             ++flood_sent;
         }
     };

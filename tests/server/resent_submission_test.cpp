@@ -120,8 +120,8 @@ TEST(ResentSubmission, ASubmissionWhoseAnswerWasLostIsListedOnce) {
 
     // The game sends its kept score again through its own client: sent, as far as it
     // can tell, and so it is.
-    const std::vector<SubmissionOutcome> retried = send_waiting(
-        {{"Ann", game->money, game->replay}}, test_key, [&](const std::string& body) {
+    const std::vector<SubmissionOutcome> retried =
+        send_waiting({{"Ann", game->money, game->replay}}, test_key, [&](const std::string& body) {
             EXPECT_EQ(body, form);
             http_request({"127.0.0.1", uint16_t(server.port())}, highscore_submit_path, body);
         });

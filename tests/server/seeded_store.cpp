@@ -4,11 +4,11 @@
 #include "replay/replay_format.h"
 #include "support/child_process.h"
 #include "support/files.h"
+#include "support/temp_dir.h"
 #include "turning/particles.h"
 #include "turning/play_frame.h"
 #include "turning/progress.h"
 #include "turning/simulation_state.h"
-#include "support/temp_dir.h"
 
 #include <libpq-fe.h>
 #include <memory>
@@ -26,7 +26,8 @@ void sqlite_exec(const std::string& path, const std::string& sql) {
     int opened = sqlite3_open(path.c_str(), &db);
     std::unique_ptr<sqlite3, int (*)(sqlite3*)> owner(db, sqlite3_close_v2);
     char* error = nullptr;
-    if (opened != SQLITE_OK || sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+    if (opened != SQLITE_OK ||
+        sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
         std::string message = error ? error : sqlite3_errmsg(db);
         sqlite3_free(error);
         throw std::runtime_error("cannot prepare " + path + ": " + message);
@@ -239,8 +240,8 @@ std::optional<RecordedGame> recorded_game() {
     static const std::optional<RecordedGame> game = []() -> std::optional<RecordedGame> {
         TempDir dir;
         std::string path = dir.file("game.kvr");
-        ChildResult played = run_child(KARVELON_AUTOPLAY, {"1", "--replay", path}, {},
-                                       dir.path(), 120);
+        ChildResult played =
+            run_child(KARVELON_AUTOPLAY, {"1", "--replay", path}, {}, dir.path(), 120);
         if (played.exit_status != 0)
             throw std::runtime_error("the automated player failed: " + played.err);
         std::istringstream lines(played.out);

@@ -63,8 +63,7 @@ struct SpawnSetUp {
 } // namespace
 
 ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& args,
-                           const ChildEnvironment& env, std::string out_path,
-                           std::string err_path)
+                           const ChildEnvironment& env, std::string out_path, std::string err_path)
     : out_path_(std::move(out_path)), err_path_(std::move(err_path)) {
     std::vector<std::string> argv_strings{program};
     argv_strings.insert(argv_strings.end(), args.begin(), args.end());
@@ -79,10 +78,10 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
                                      O_WRONLY | O_CREAT | O_TRUNC, 0644);
     // A bare name is looked up on the PATH, as a shell would.
     const bool bare = program.find('/') == std::string::npos;
-    int failed = bare ? posix_spawnp(&pid_, program.c_str(), &set_up.actions, nullptr,
-                                     argv.data(), envp.data())
-                      : posix_spawn(&pid_, program.c_str(), &set_up.actions, nullptr,
-                                    argv.data(), envp.data());
+    int failed = bare ? posix_spawnp(&pid_, program.c_str(), &set_up.actions, nullptr, argv.data(),
+                                     envp.data())
+                      : posix_spawn(&pid_, program.c_str(), &set_up.actions, nullptr, argv.data(),
+                                    envp.data());
     if (failed != 0) {
         pid_ = -1;
         throw std::runtime_error("cannot start " + program + ": " + std::strerror(failed));

@@ -19,7 +19,8 @@ double time_factor() {
         double value = std::strtod(text, &end);
         if (*end != '\0' || !std::isfinite(value) || value < 0.1 || value > 1000)
             throw std::runtime_error(std::string("KARVELON_TEST_TIME_FACTOR is not a number "
-                                                 "from 0.1 to 1000: ") + text);
+                                                 "from 0.1 to 1000: ") +
+                                     text);
         return value;
     }();
     return factor;

@@ -109,7 +109,7 @@ TEST(RandomRange, TheHighestDrawsStayBelowHi) {
     EXPECT_LT(random_range_of(-3, 3, 2147483647), 3.0f);
     EXPECT_LT(random_range_of(0, 50, 2147483600), 50.0f);
     EXPECT_EQ(random_range_of(-3, 3, 0), -3.0f);
-    EXPECT_EQ(random_range_of(2, 2, 2147483647), 2.0f);  // an empty range gives its bound
+    EXPECT_EQ(random_range_of(2, 2, 2147483647), 2.0f); // an empty range gives its bound
 }
 
 TEST(RandomRange, PerFrameProbabilityIdiom) {

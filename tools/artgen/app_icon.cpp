@@ -51,7 +51,9 @@ struct Shape {
 // The turned piece's radius along it (t = 0 at the headstock, 1 at the tailstock): a bead,
 // a cove, a larger bead and a taper towards each centre.
 float spindle_radius(float t) {
-    auto bump = [t](float at, float width) { return std::exp(-(t - at) * (t - at) / (width * width)); };
+    auto bump = [t](float at, float width) {
+        return std::exp(-(t - at) * (t - at) / (width * width));
+    };
     return 27 + 20 * bump(0.17f, 0.09f) - 9 * bump(0.40f, 0.10f) + 30 * bump(0.70f, 0.14f) -
            9 * bump(1.0f, 0.08f);
 }

@@ -16,9 +16,8 @@
 #include "replay/recorder.h"
 #include "turning/level_results.h"
 #include "turning/live_game.h"
-#include "turning/play_frame.h"
-#include "turning/shop.h"
 #include "turning/particles.h"
+#include "turning/play_frame.h"
 #include "turning/play_state.h"
 #include "turning/play_update.h"
 #include "turning/progress.h"
@@ -141,7 +140,8 @@ void go_shopping(std::vector<std::string>& bought) {
         return;
     act(ActionKind::shop_open);
     for (int32_t column = best_offer(); column >= 0; column = best_offer()) {
-        const int32_t row = offered_tools(game.progress.level_index, game.progress.tool_slots).rows[column];
+        const int32_t row =
+            offered_tools(game.progress.level_index, game.progress.tool_slots).rows[column];
         act(ActionKind::shop_buy, static_cast<int8_t>(column));
         bought.push_back(tool_table[row].name);
     }
@@ -218,8 +218,7 @@ void carve(float deadline) {
         for (int32_t step : {width, std::max(2, width / 4)}) {
             for (int32_t left = -(width - 1) / 2; left < slice_count; left += step) {
                 // The tool's place along the axis that puts the blade's left end at `left`.
-                aim_x =
-                    std::clamp((float(left) + 0.5f * float(width)) / 10 - 25.6f, -25.6f, 25.6f);
+                aim_x = std::clamp((float(left) + 0.5f * float(width)) / 10 - 25.6f, -25.6f, 25.6f);
                 run_frame(); // a frame to move the mouse there
                 if (!cut_here(deadline) || game.progress.time_left < deadline)
                     return;
@@ -273,7 +272,8 @@ LevelResult play_level(int32_t index) {
         act(ActionKind::cut_release);
         while (level_running() && game.play.piece_index == piece && game.tools.tool_overheated)
             run_frame();
-        if (level_running() && game.play.piece_index == piece && !game.play.piece_exploded && game.play.motor_on)
+        if (level_running() && game.play.piece_index == piece && !game.play.piece_exploded &&
+            game.play.motor_on)
             act(ActionKind::motor);
         while (level_running() && game.play.piece_index == piece)
             run_frame();
@@ -317,8 +317,8 @@ int main(int argc, char** argv) {
         std::printf("level %d: %5d of minimum %5d  %-6s  pieces %s  time %.0f/%d s  money %d%s%s\n",
                     int(index + 1), int(r.total), int(level.min_score),
                     passed ? "passed" : "FAILED", pieces.c_str(), double(r.time_used),
-                    int(level.time_limit), int(game.progress.money), bought.empty() ? "" : "  bought ",
-                    bought.c_str());
+                    int(level.time_limit), int(game.progress.money),
+                    bought.empty() ? "" : "  bought ", bought.c_str());
         if (!passed && game_on) {
             std::printf("  (a real game ends here; the levels below are played on regardless)\n");
             game_on = false;

@@ -51,9 +51,9 @@ struct Options {
 };
 
 // Every screen of the game, as its "screen: " line names it.
-const std::vector<std::string> every_screen = {
-    "main menu", "help", "credits", "settings", "high scores", "records",
-    "mission",   "play", "shop",    "results",  "name entry"};
+const std::vector<std::string> every_screen = {"main menu",   "help",    "credits",   "settings",
+                                               "high scores", "records", "mission",   "play",
+                                               "shop",        "results", "name entry"};
 
 const char usage[] =
     "Usage: karvelon_monkey --game PATH --server PATH --data DIR --key-file FILE [options]\n"

@@ -13,11 +13,11 @@ Audio lightsaber_always_loop(); // the saber's idle hum
 
 // One-shots.
 Audio heat_warning_sound(); // two beeps: the tool is near its heat limit
-Audio overheated_sound(); // a hissing tool flung off, clanging on the floor
-Audio explosion_sound();  // the piece bursting apart
-Audio buy_sound();        // the till rings
-Audio coin_sound();       // one coin counted; rung many times in a row
-Audio awwyeah_sound();    // "aww yeah!"
-Audio hayjoo_sound();     // "hey you!", the cheer for a good result
+Audio overheated_sound();   // a hissing tool flung off, clanging on the floor
+Audio explosion_sound();    // the piece bursting apart
+Audio buy_sound();          // the till rings
+Audio coin_sound();         // one coin counted; rung many times in a row
+Audio awwyeah_sound();      // "aww yeah!"
+Audio hayjoo_sound();       // "hey you!", the cheer for a good result
 
 } // namespace soundgen

@@ -1,7 +1,7 @@
 // A replay file, read and re-run by the verifier with small limits. The first byte picks
-// the form: 0, the rest is a whole file; otherwise the rest is the frame data of level 1,
-// cut at its last whole frame and wrapped into a file with a true checksum, so that the
-// frame decoder and the simulation behind it are reached.
+// the form: 0, the rest is a whole file (of either format); otherwise the rest is the step
+// data of level 1, cut at its last whole step and wrapped into a file with a true
+// checksum, so that the step decoder and the simulation behind it are reached.
 #include "fuzz_support.h"
 #include "replay/replay_format.h"
 #include "replay/verifier.h"
@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1)
         return 0;
     VerifyLimits limits;
-    limits.read.max_frames = 4096;
+    limits.read.max_steps = 16384;
     limits.read.max_unpacked_bytes = 1 << 20;
     limits.max_cpu_seconds = 5;
     std::vector<uint8_t> file;
@@ -23,14 +23,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         LevelSection level;
         level.level = data[0] == 1 ? 0 : data[0] % 7;
         level.end = (data[0] & 0x80) ? LevelEnd::over : LevelEnd::closed;
-        FrameDecoder decoder(data + 1, size - 1);
-        FrameInput frame;
+        StepDecoder decoder(data + 1, size - 1, replay_format_version);
+        StepInput step;
         size_t whole = 0;
         try {
-            while (!decoder.at_end() && level.frames < limits.read.max_frames) {
-                decoder.next(frame);
+            while (!decoder.at_end() && level.steps < limits.read.max_steps) {
+                decoder.next(step);
                 whole = size - 1 - decoder.remaining();
-                ++level.frames;
+                ++level.steps;
             }
         } catch (const ReplayError&) {
         }
@@ -46,5 +46,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const VerifyResult result = verify_replay(file.data(), file.size(), limits);
     FUZZ_EXPECT(result.ok || !result.message.empty());
     FUZZ_EXPECT(!result.ok || result.message.empty());
+    FUZZ_EXPECT(result.ok == (result.fault == ReplayFault::none));
     return 0;
 }

@@ -117,6 +117,41 @@ TEST(Replays, AGameIsSavedVerifiedSubmittedAndShownAgain) {
     EXPECT_GT(count_pixels(shown_results, {312, 384, 400, 200}, red_pixel), 500);
 }
 
+// Playback draws into whatever window it has and never feeds the window back into the
+// game: at 640 x 480, 1024 x 768 and 1920 x 1080 a game recorded in a window of 1024 x 768
+// reaches the very results it had.
+TEST(Replays, PlaybackAtAnyWindowSizeReachesTheRecordedResults) {
+    GameRun game;
+    game.frame_step = "0.2";
+    Script script = first_level_cut_and_failed();
+    script.key(results_frame + 4, "Escape").close(results_frame + 6);
+    ChildResult run = game.run(script);
+    ASSERT_EQ(run.exit_status, 0) << run.err;
+    const std::vector<std::string> played = lines_starting(run.out, "results: ");
+    ASSERT_EQ(played.size(), 1u) << run.out;
+    const std::vector<std::string> saved = saved_replays(run.out);
+    ASSERT_EQ(saved.size(), 1u) << run.out;
+
+    struct Size {
+        int width, height;
+    };
+    for (const Size size : {Size{640, 480}, Size{1024, 768}, Size{1920, 1080}}) {
+        const std::string wxh = std::to_string(size.width) + "x" + std::to_string(size.height);
+        SCOPED_TRACE(wxh);
+        GameRun shown;
+        shown.frame_step = "0.2";
+        shown.args = {"-window", "--size", wxh, "--replay", saved[0]};
+        // The briefing's continue button stands in the bottom right corner of any window.
+        Script watch;
+        watch.at(5, "down left " + std::to_string(size.width - 85) + " " +
+                        std::to_string(size.height - 37));
+        watch.key(results_frame + 40, "Escape");
+        ChildResult replayed = shown.run(watch);
+        ASSERT_EQ(replayed.exit_status, 0) << replayed.err;
+        EXPECT_EQ(lines_starting(replayed.out, "results: "), played) << replayed.out;
+    }
+}
+
 // A game closed in the middle of a level keeps what was played up to the close, the
 // frame being played included: the verifier accepts it as a game closed in the middle,
 // and --replay shows it to its end.

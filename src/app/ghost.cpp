@@ -17,7 +17,7 @@ GhostHooks ghost_hooks;
 GhostState ghost_state;
 
 namespace {
-// A replay of a whole game is a few hundred kilobytes; anything much bigger is no replay.
+// A replay of a whole game is some ten kilobytes; anything far bigger is no replay.
 constexpr std::streamsize max_replay_file = 64 << 20;
 // Recorded steps played between two looks at the clock, and the time a frame may spend.
 constexpr int64_t steps_per_look = 256;

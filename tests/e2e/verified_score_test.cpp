@@ -21,9 +21,9 @@ std::string field_after(const std::string& text, const std::string& before) {
 TEST(VerifiedScores, AScriptedGameIsProvenListedAndShownWithItsLevel) {
     TempDir dir;
     // A scripted game's time comes from KARVELON_FIXED_DT: a server for tests takes it.
-    ServerProcess server(dir, {"--database", test_database(dir), "--key-file",
-                               KARVELON_BUILD_KEY_FILE, "--require-replay",
-                               "--accept-paced-replays"});
+    ServerProcess server(dir,
+                         {"--database", test_database(dir), "--key-file", KARVELON_BUILD_KEY_FILE,
+                          "--require-replay", "--accept-paced-replays"});
     GameRun game;
     game.frame_step = "0.2";
     game.highscore_server = "127.0.0.1:" + std::to_string(server.port());
@@ -80,9 +80,9 @@ TEST(VerifiedScores, AScoreThatFoundNoServerIsSentOnTheNextVisitAndListedOnce) {
     EXPECT_GT(count_pixels(read_png(game.file("kept.png")), waiting_panel, white_pixel), 100);
 
     // A scripted game's time comes from KARVELON_FIXED_DT: a server for tests takes it.
-    ServerProcess server(dir, {"--database", test_database(dir), "--key-file",
-                               KARVELON_BUILD_KEY_FILE, "--require-replay",
-                               "--accept-paced-replays"});
+    ServerProcess server(dir,
+                         {"--database", test_database(dir), "--key-file", KARVELON_BUILD_KEY_FILE,
+                          "--require-replay", "--accept-paced-replays"});
     game.highscore_server = "127.0.0.1:" + std::to_string(server.port());
     Script visits;
     visits.click(2, Control::menu_high_scores).screenshot(5, game.file("sent.png"));
